@@ -1,0 +1,66 @@
+// POSIX environment, the program's own path and the kernel version.
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> LookupEnv(std::string_view name) {
+  std::optional<std::string> caseless;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view var = *entry;
+    const std::size_t eq = var.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = var.substr(0, eq);
+    if (key == name) return std::string(var.substr(eq + 1));
+    if (!caseless && EqualsIgnoringAsciiCase(key, name)) caseless = std::string(var.substr(eq + 1));
+  }
+  if (!caseless && EqualsIgnoringAsciiCase(name, "COMSPEC")) {
+    const std::string self = ProgramFilePath();
+    return self.substr(0, self.rfind('/') + 1) + "sonvia-cmd";
+  }
+  return caseless;
+}
+
+std::string GetEnv(std::string_view name) { return LookupEnv(name).value_or(std::string()); }
+
+std::string ProgramFilePath() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return AbsolutePath("sonvia");
+    if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+void OsVersion(int& major, int& minor) {
+  major = minor = 0;
+  utsname u{};
+  if (uname(&u) == 0) std::sscanf(u.release, "%d.%d", &major, &minor);
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// The exit-routine chain. Shared by every platform; only how a fault reaches
+// TerminateWithRuntimeError differs (faults.cpp of each backend).
+#include "platform/termination.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "platform/errors.h"
+
+namespace platform {
+namespace {
+ExitRoutine current_routine = nullptr;
+uint16_t pending_code = 0;
+uintptr_t error_address = 0;
+}  // namespace
+
+ExitRoutine CurrentExitRoutine() { return current_routine; }
+void SetExitRoutine(ExitRoutine routine) { current_routine = routine; }
+uint16_t PendingExitCode() { return pending_code; }
+uintptr_t ErrorAddress() { return error_address; }
+
+void Terminate(uint16_t code) {
+  pending_code = code;
+  while (current_routine != nullptr) {
+    TakeIoError();
+    const ExitRoutine routine = current_routine;
+    current_routine = nullptr;
+    routine();  // may halt again, which re-enters here with the new code
+  }
+  if (!TheConsole().Flush()) {
+    std::fputs("Cannot write to standard output\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(pending_code == 0 ? 1 : pending_code);
+  }
+  std::fflush(nullptr);
+  std::exit(pending_code);
+}
+
+void TerminateWithRuntimeError(uint16_t code, uintptr_t address) {
+  error_address = address;
+  Terminate(code);
+}
+
+}  // namespace platform

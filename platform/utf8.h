@@ -1,0 +1,53 @@
+// Recognising well-formed UTF-8, so that byte-wise name conversions leave whole
+// characters alone and a terminal can tell UTF-8 text from code page 437 text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// The length (2 to 4) of the well-formed UTF-8 multi-byte character that starts at
+// `text[pos]`, or 0 when none starts there (ASCII, a lone or stray byte, an overlong
+// form, a surrogate, a code point above U+10FFFF, a cut sequence).
+inline std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(pos);
+  std::size_t length;
+  uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) lo = 0xA0;
+    if (lead == 0xED) hi = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) lo = 0x90;
+    if (lead == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (pos + length > text.size()) return 0;
+  if (byte(pos + 1) < lo || byte(pos + 1) > hi) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if ((byte(pos + k) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// True when every byte of `text` is ASCII or part of a well-formed UTF-8 character.
+inline bool IsWellFormedUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<uint8_t>(text[i]) < 0x80) {
+      ++i;
+    } else if (const std::size_t n = Utf8SequenceAt(text, i)) {
+      i += n;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+// Title-to-file-name conversion.

@@ -1,0 +1,8 @@
+#include <string>
+#include <vector>
+
+#include "tool/options.h"
+
+int main(int argc, char** argv) {
+  tool::RealMain(std::vector<std::string>(argv + 1, argv + argc));
+}

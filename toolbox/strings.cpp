@@ -1,0 +1,1 @@
+// strings: see the header.
