@@ -1,0 +1,28 @@
+// The main of every test program. Started with SONVIA_TEST_CHILD=echo it is the small
+// child of the program-start tests instead: it prints what it was given (the argument
+// vector on POSIX, the command line on Windows), one item a line, and exits with the
+// code in SONVIA_TEST_CHILD_EXIT.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+int main(int argc, char** argv) {
+  const char* child = std::getenv("SONVIA_TEST_CHILD");
+  if (child != nullptr && std::strcmp(child, "echo") == 0) {
+#ifdef _WIN32
+    std::printf("%s\n", GetCommandLineA());
+#else
+    for (int i = 0; i < argc; ++i) std::printf("%s\n", argv[i]);
+#endif
+    const char* code = std::getenv("SONVIA_TEST_CHILD_EXIT");
+    return code != nullptr ? std::atoi(code) : 0;
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,67 @@
+// Helpers shared by every test program: a scratch directory that cleans up after
+// itself, whole-file reads and writes, directory listings and running a program of
+// the build with captured output, the way a user would run it.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh directory of our own (mkdtemp), removed with everything in it when the
+// object goes, also when an assertion failed.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() joined with `name` by the platform's separator.
+  std::string operator/(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Makes the current directory `dir` for the object's life.
+class ScopedCurrentDir {
+ public:
+  explicit ScopedCurrentDir(const std::string& dir);
+  ~ScopedCurrentDir();
+
+ private:
+  std::string saved_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+std::optional<std::string> ReadFile(const std::string& path);
+void MakeDir(const std::string& path);
+// The names in `dir` (without "." and ".."), sorted bytewise; a "/" is appended to
+// directory names.
+std::vector<std::string> ListDir(const std::string& dir);
+
+// The directory the running test program lies in: every program of the build is there.
+std::string BinDir();
+// BinDir() joined with `name`, plus ".exe" on Windows.
+std::string BuildProgram(std::string_view name);
+
+struct RunOptions {
+  std::string cwd;                                  // empty: the current directory
+  std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
+  std::string stdin_text;                           // fed to standard input, then closed
+};
+
+struct RunResult {
+  int exit_code = -1;   // -1 when it could not start or died of a signal
+  std::string out, err;
+};
+
+// Runs `program` with `args` (an argument vector on POSIX; on Windows joined into a
+// command line, each argument quoted when it holds a blank) and waits.
+RunResult Run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+
+}  // namespace testing_support
