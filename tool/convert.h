@@ -1,0 +1,78 @@
+// Title-to-file-name conversion: one "#EXTINF:" entry and its path line become at most
+// one ren line of the rename script.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/files.h"
+#include "toolbox/str255.h"
+
+namespace tool {
+
+// A set of byte values.
+class ByteSet {
+ public:
+  constexpr ByteSet(std::initializer_list<std::pair<uint8_t, uint8_t>> ranges) {
+    for (const auto& [first, last] : ranges)
+      for (unsigned b = first; b <= last; ++b) bits_[b / 64] |= uint64_t{1} << (b % 64);
+  }
+  constexpr bool Contains(uint8_t b) const { return (bits_[b / 64] >> (b % 64)) & 1; }
+  constexpr std::size_t Count() const {
+    std::size_t n = 0;
+    for (unsigned b = 0; b < 256; ++b) n += Contains(static_cast<uint8_t>(b));
+    return n;
+  }
+
+ private:
+  std::array<uint64_t, 4> bits_{};
+};
+
+// The bytes the character pass removes from a new name: the control bytes, the double
+// quote, the apostrophe, * , / ? backslash and byte 160.
+inline constexpr ByteSet NameDropSet{{0, 31}, {34, 34}, {39, 39}, {42, 42}, {44, 44},
+                                     {47, 47}, {63, 63}, {92, 92}, {160, 160}};
+
+// True for a line that begins "#EXTINF:" in exactly this letter case.
+bool IsEntryLine(const toolbox::Str255& line);
+
+// The options the conversion reads.
+struct ConvertOptions {
+  bool force_rename = false;
+  bool use_underscores = false;
+  bool swap_artist_title = false;
+  bool strip_various = true;
+  // Passes over a path line holding * or ?, which an interpreter that expands
+  // wildcards (cmd.exe) would take as a pattern matching other files.
+  bool refuse_wildcards = false;
+};
+
+// The options as the command line set them; refuse_wildcards as the build's
+// interpreter needs it.
+ConvertOptions CurrentConvertOptions();
+
+// The new file name built from the entry line and the path line (title, extension,
+// trimming, swapping, joining, the character pass), before the rename decision and the
+// Various prefixes.
+toolbox::Str255 JoinedNewName(toolbox::Str255 entry_line, toolbox::Str255 path_line, const ConvertOptions& options);
+
+// The whole conversion without files: the ren line for the entry, or nothing when the
+// entry is passed over (no ".MP" in the path, smart renaming says no, or a path line
+// that cannot be written safely). The line may be longer than 255 characters.
+std::optional<std::string> RenameLine(toolbox::Str255 entry_line, toolbox::Str255 path_line,
+                                      const ConvertOptions& options);
+
+// What failed during one step of the scan.
+enum class ScanFault { kNone, kPlaylistRead, kScriptWrite };
+
+// Reads the path line that follows `entry_line` from `playlist` and writes the ren line,
+// if any, to `script`, counting it in RenameCount. A file error is left pending and
+// reported by which file it hit.
+ScanFault ConvertEntry(toolbox::Str255 entry_line, platform::TextFile& playlist, platform::TextFile& script);
+
+}  // namespace tool
