@@ -1,0 +1,169 @@
+#include "tool/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace tool {
+namespace {
+
+using toolbox::Str255;
+
+ConvertOptions Options(std::string_view letters) {
+  ConvertOptions o;
+  for (const char c : letters) {
+    if (c == 'f') o.force_rename = true;
+    if (c == 'u') o.use_underscores = true;
+    if (c == 's') o.swap_artist_title = true;
+    if (c == 'v') o.strip_various = false;
+    if (c == 'w') o.refuse_wildcards = true;
+  }
+  return o;
+}
+
+std::string Ren(std::string_view path, std::string_view name) {
+  return "ren \"" + std::string(path) + "\" \"" + std::string(name) + "\"";
+}
+
+struct Case {
+  const char* entry;
+  const char* path;
+  const char* options;        // letters: f s u v, and w for the wildcard refusal
+  std::optional<std::string> new_name;  // nothing: no line
+};
+
+class RenameLineTable : public testing::TestWithParam<Case> {};
+
+TEST_P(RenameLineTable, GivesTheLineOrNone) {
+  const Case& c = GetParam();
+  const std::optional<std::string> line = RenameLine(c.entry, c.path, Options(c.options));
+  if (c.new_name) {
+    EXPECT_EQ(line, Ren(c.path, *c.new_name));
+  } else {
+    EXPECT_EQ(line, std::nullopt) << *line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, RenameLineTable,
+    testing::Values(
+        Case{"#EXTINF:215,Artist Name - Song Title", "Track01.mp3", "", "Artist Name - Song Title.mp3"},
+        Case{"#EXTINF:215,Artist Name - Song Title", "Track01.mp3", "su", "Song_Title_-_Artist_Name.mp3"},
+        Case{"#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "", "AC_DC - Thunder.MP3"},
+        Case{"#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "v",
+             "Various Artists - AC_DC - Thunder.MP3"},
+        Case{"#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "u",
+             "Various_Artists_-_AC_DC_-_Thunder.MP3"},
+        Case{"#EXTINF:100,A - B", "C:\\Music\\Track 01.mp3", "", std::nullopt},
+        Case{"#EXTINF:100,A - B", "C:\\Music\\Track 01.mp3", "f", "A - B.mp3"},
+        Case{"#EXTINF:100,A - B", "song.ogg", "f", std::nullopt},
+        Case{"#EXTINF:200, - Artist - Song", "x.mp3", "", "Artist - Song.mp3"},
+        Case{"#EXTINF:1,Simon & Garfunkel - Song", "a.mp3", "", "Simon _ Garfunkel - Song.mp3"},
+        Case{"#EXTINF:1,Artist - Don't Stop, Baby", "a.mp3", "", "Artist - Dont Stop Baby.mp3"},
+        Case{"#EXTINF:1,Various Artists - Various - X", "a.mp3", "", "X.mp3"},
+        Case{"#EXTINF:1,Artist - Song", "Artist - Song.mp3", "", std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, RenameLineTable,
+    testing::Values(
+        // No comma: the whole entry line is the title.
+        Case{"#EXTINF:Artist - Song", "x.mp3", "", "#EXTINF:Artist - Song.mp3"},
+        // Empty title: the extension alone, written only when forced.
+        Case{"#EXTINF:5,", "x.mp3", "", std::nullopt},
+        Case{"#EXTINF:5,", "x.mp3", "f", ".mp3"},
+        Case{"#EXTINF:5, -\xA0- ", "x.mp3", "f", ".mp3"},
+        // The extension is the last four characters, dot or not.
+        Case{"#EXTINF:5,Artist - Song", "a.mpeg", "", "Artist - Songmpeg"},
+        Case{"#EXTINF:5,Artist - Song", ".MP", "", "Artist - Song.MP"},
+        Case{"#EXTINF:5,Artist - Song", "dir.mp3/a.ogg", "", "Artist - Song.ogg"},
+        Case{"#EXTINF:5,Artist - Song", "a.mp3  ", "", "Artist - Songp3  "},
+        // Swapping: only the first separator, and only " - " with its blanks.
+        Case{"#EXTINF:5,A - B - C", "x.mp3", "s", "B - C - A.mp3"},
+        Case{"#EXTINF:5,Artist-Song", "x.mp3", "s", "Artist-Song.mp3"},
+        Case{"#EXTINF:5,Just A Title", "x.mp3", "s", "Just A Title.mp3"},
+        // The Various prefixes: exact letter case, at the very start, forcing the rename.
+        Case{"#EXTINF:5,various artists - X", "x.mp3", "", "various artists - X.mp3"},
+        Case{"#EXTINF:5,Various - ", "longer-path.mp3", "", ".mp3"},
+        Case{"#EXTINF:5,Various Artists - X", "a-very-long-path-line.mp3", "", "X.mp3"},
+        Case{"#EXTINF:5,Various Artists - X", "a-very-long-path-line.mp3", "u", std::nullopt},
+        // Character pass: control bytes and the drop set go, < > | : stay; a slash
+        // becomes an underscore and never a directory.
+        Case{"#EXTINF:5,A\x01\tB\"*?\\\x1F - <x>|y:z", "p.mp3", "", "AB - <x>|y:z.mp3"},
+        Case{"#EXTINF:5,AC/DC", "p.mp3", "", "AC_DC.mp3"},
+        Case{"#EXTINF:5,Artist - Song", "a.mp\x01", "", "Artist - Song.mp"},
+        // The comparison takes the whole path line, directories included.
+        Case{"#EXTINF:5,Artist - Song", "C:\\Music\\Longer Folder\\01.mp3", "", std::nullopt}));
+
+INSTANTIATE_TEST_SUITE_P(
+    UnsafePaths, RenameLineTable,
+    testing::Values(
+        // A double quote cannot be quoted: no line, whatever the options.
+        Case{"#EXTINF:5,Artist - Song", "a\"b.mp3", "", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "a\"&echo x&\".mp3", "f", std::nullopt},
+        // Wildcards in the path: refused for cmd.exe, literal for sonvia-cmd.
+        Case{"#EXTINF:5,Artist - Song", "*.mp3", "w", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "a?.mp3", "w", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "a?.mp3", "", "Artist - Song.mp3"}));
+
+TEST(RenameLine, PercentIsDoubledInBothNames) {
+  EXPECT_EQ(RenameLine("#EXTINF:5,100% Pure - %PATH%", "50%off.mp3", {}),
+            Ren("50%%off.mp3", "100%% Pure - %%PATH%%.mp3"));
+}
+
+TEST(RenameLine, PercentDoesNotCountTwiceInTheComparison) {
+  // "a%b.mp3" is 7 characters; the new name "a%bc.mp3" is 8 (9 when written).
+  EXPECT_EQ(RenameLine("#EXTINF:5,a%bc", "a%b.mp3", {}), Ren("a%%b.mp3", "a%%bc.mp3"));
+  EXPECT_EQ(RenameLine("#EXTINF:5,a%b", "a%bc.mp3", {}), std::nullopt);
+}
+
+TEST(RenameLine, LongCommandIsWrittenWhole) {
+  const std::string path = std::string(200, 'p') + ".mp3";
+  const std::string title = std::string(240, 't');
+  const std::optional<std::string> line = RenameLine("#EXTINF:5," + title, path, {});
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, Ren(path, title + ".mp3"));
+  EXPECT_GT(line->size(), 255u);
+}
+
+TEST(RenameLine, JoiningCutsTheNameAt255) {
+  // Without a comma the whole entry line of 255 characters is the title, so the
+  // extension is cut off entirely.
+  const std::string entry = "#EXTINF:" + std::string(247, 't');
+  EXPECT_EQ(RenameLine(entry, "a.mp3", {}), Ren("a.mp3", entry));
+}
+
+TEST(CharacterPass, KeepsWholeUtf8Characters) {
+  struct Utf8Case {
+    std::string title, name;
+  };
+  const Utf8Case cases[] = {
+      {"Sigur R\xC3\xB3s - \xC3\xA0 bient\xC3\xB4t", "Sigur R\xC3\xB3s - \xC3\xA0 bient\xC3\xB4t"},  // à is C3 A0
+      {"\xE2\x80\xA0 Dagger", "\xE2\x80\xA0 Dagger"},                    // U+2020, A0 as its last byte
+      {"\xF0\x9F\x8E\xA0 Carousel", "\xF0\x9F\x8E\xA0 Carousel"},        // U+1F3A0
+      {"Lone\xA0 byte", "Lone byte"},                                   // 160 outside a character
+      {"Cut \xC3", "Cut \xC3"},                                          // a stray lead byte is no drop member
+      {"Overlong\xC0\xA0x", "Overlong\xC0x"},                            // C0 A0 is no character: 160 goes
+      {"\xC3\x01\xA0", "\xC3"},                                          // removal never forms a character
+  };
+  for (const Utf8Case& c : cases)
+    EXPECT_EQ(JoinedNewName("#EXTINF:1," + c.title, "x", {}), Str255(c.name + "x")) << c.title;
+}
+
+TEST(NameDropSet, HoldsExactlyTheFortyBytes) {
+  EXPECT_EQ(NameDropSet.Count(), 40u);
+  for (unsigned b = 0; b < 32; ++b) EXPECT_TRUE(NameDropSet.Contains(static_cast<uint8_t>(b))) << b;
+  for (const uint8_t b : {34, 39, 42, 44, 47, 63, 92, 160}) EXPECT_TRUE(NameDropSet.Contains(b)) << int(b);
+  for (const uint8_t b : {32, 38, 58, 60, 62, 124, 255}) EXPECT_FALSE(NameDropSet.Contains(b)) << int(b);
+}
+
+TEST(IsEntryLine, OnlyTheExactTag) {
+  EXPECT_TRUE(IsEntryLine("#EXTINF:1,A"));
+  EXPECT_TRUE(IsEntryLine("#EXTINF:"));
+  EXPECT_FALSE(IsEntryLine("#extinf:1,A"));
+  EXPECT_FALSE(IsEntryLine(" #EXTINF:1,A"));
+  EXPECT_FALSE(IsEntryLine("#EXTINF"));
+}
+
+}  // namespace
+}  // namespace tool
