@@ -1,0 +1,294 @@
+// Playlist mode as a user runs it: the real sonvia in a scratch directory with real
+// files. With COMSPEC set to the empty text the script stays and is read back; with
+// the interpreter (sonvia-cmd on Linux, Wine's cmd.exe on Windows) the files are
+// renamed and the script is gone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using testing_support::BuildProgram;
+using testing_support::ListDir;
+using testing_support::ReadFile;
+using testing_support::Run;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+using Files = std::map<std::string, std::string>;  // name -> contents
+
+const std::string kGoodBye = "----=[ Good-Bye! ]=-" + std::string(58, '-') + "\r\n";
+
+std::string CountLine(int read, int renamed) {
+  return std::to_string(read) + " MP3 entries read, " + std::to_string(renamed) + " entries convertable!\r\n";
+}
+
+void WriteFiles(const ScopedTempDir& dir, const Files& files) {
+  for (const auto& [name, contents] : files) WriteFile(dir / name, contents);
+}
+
+// Every file of `dir` with its contents.
+Files ReadFiles(const ScopedTempDir& dir) {
+  Files files;
+  for (const std::string& name : ListDir(dir.path())) files[name] = ReadFile(dir / name).value_or("<unreadable>");
+  return files;
+}
+
+// No interpreter: the script stays to be read.
+RunResult Preview(const ScopedTempDir& dir, std::vector<std::string> args) {
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env["COMSPEC"] = "";
+  return Run(BuildProgram("sonvia"), args, options);
+}
+
+// The platform's own interpreter: on POSIX an unset COMSPEC means the sonvia-cmd beside
+// sonvia; under Wine the COMSPEC of Wine's registry names its cmd.exe.
+RunResult WithInterpreter(const ScopedTempDir& dir, std::vector<std::string> args) {
+  RunOptions options;
+  options.cwd = dir.path();
+#ifndef _WIN32
+  options.env["COMSPEC"] = std::nullopt;
+#endif
+  return Run(BuildProgram("sonvia"), args, options);
+}
+
+bool InterpreterMissing() {
+#ifdef _WIN32
+  return false;
+#else
+  return !std::filesystem::exists(BuildProgram("sonvia-cmd"));
+#endif
+}
+
+#define SKIP_WITHOUT_INTERPRETER() \
+  if (InterpreterMissing()) GTEST_SKIP() << "sonvia-cmd is not built"
+
+// --- Preview: the script byte for byte ----------------------------------------------
+
+struct PreviewCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string playlist;
+  std::string script;  // after "@Echo Off"
+  int read, renamed;
+};
+
+class PreviewTable : public testing::TestWithParam<PreviewCase> {};
+
+TEST_P(PreviewTable, LeavesTheScriptToRead) {
+  const PreviewCase& c = GetParam();
+  ScopedTempDir dir;
+  WriteFile(dir / "list.m3u", c.playlist);
+  std::vector<std::string> args = c.args;
+  args.push_back("list");  // defaulted to list.m3u
+  const RunResult r = Preview(dir, args);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\n" + c.script);
+  const std::string tail = CountLine(c.read, c.renamed) + kGoodBye;
+  ASSERT_GE(r.out.size(), tail.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  EXPECT_EQ(r.err, "");
+}
+
+const std::string kFiveLines =
+    "#EXTM3U\r\n#EXTINF:215,Artist Name - Song Title\r\nTrack01.mp3\r\n#EXTINF:100,A - B\r\nC:\\Music\\Track 01.mp3\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, PreviewTable,
+    testing::Values(
+        PreviewCase{"FiveLineExample", {}, kFiveLines, "ren \"Track01.mp3\" \"Artist Name - Song Title.mp3\"\r\n", 2, 1},
+        PreviewCase{"FiveLineExampleForced",
+                    {"-f"},
+                    kFiveLines,
+                    "ren \"Track01.mp3\" \"Artist Name - Song Title.mp3\"\r\n"
+                    "ren \"C:\\Music\\Track 01.mp3\" \"A - B.mp3\"\r\n",
+                    2, 2},
+        PreviewCase{"SwapAndUnderscores",
+                    {"-s", "/U"},
+                    "#EXTM3U\n#EXTINF:215,Artist Name - Song Title\nTrack01.mp3\n",
+                    "ren \"Track01.mp3\" \"Song_Title_-_Artist_Name.mp3\"\r\n", 1, 1},
+        PreviewCase{"KeepVarious",
+                    {"-v"},
+                    "#EXTM3U\n#EXTINF:180,Various Artists - AC/DC - Thunder?\nC:\\Music\\x.MP3\n",
+                    "ren \"C:\\Music\\x.MP3\" \"Various Artists - AC_DC - Thunder.MP3\"\r\n", 1, 1},
+        PreviewCase{"PercentAndQuote",
+                    {},
+                    "#EXTM3U\n#EXTINF:1,100% Pure - Song\n50%off.mp3\n#EXTINF:1,Quote - Song\nq\"x.mp3\n",
+                    "ren \"50%%off.mp3\" \"100%% Pure - Song.mp3\"\r\n", 2, 1},
+        PreviewCase{"Empty", {}, "", "", 1, 0}),
+    [](const testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
+
+TEST(PlaylistMode, MissingPlaylistIsFatal) {
+  ScopedTempDir dir;
+  const RunResult r = Preview(dir, {"nothing"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("\r\nFile open error: nothing.m3u\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
+}
+
+#ifndef _WIN32
+TEST(PlaylistMode, FullDiskStopsTheRunBeforeAnythingIsRenamed) {
+  ScopedTempDir dir;
+  WriteFiles(dir, {{"list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n"}, {"a.mp3", "A"}});
+  ASSERT_EQ(symlink("/dev/full", (dir / "Kalvo.Bat").c_str()), 0);
+  const RunResult r = WithInterpreter(dir, {"list.m3u"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("\r\nFile write error: kalvo.bat\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Good-Bye"), std::string::npos);
+  EXPECT_EQ(ReadFiles(dir), (Files{{"a.mp3", "A"}, {"list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n"}}));
+}
+#endif
+
+// --- With the interpreter: the names on disk -----------------------------------------
+
+struct RenameCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string playlist;
+  Files before, after;  // besides the playlist
+};
+
+class RenameTable : public testing::TestWithParam<RenameCase> {};
+
+TEST_P(RenameTable, RenamesAndDeletesTheScript) {
+  SKIP_WITHOUT_INTERPRETER();
+  const RenameCase& c = GetParam();
+  ScopedTempDir dir;
+  WriteFiles(dir, c.before);
+  WriteFile(dir / "list.m3u", c.playlist);
+  std::vector<std::string> args = c.args;
+  args.push_back("list.m3u");
+  const RunResult r = WithInterpreter(dir, args);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  Files expected = c.after;
+  expected["list.m3u"] = c.playlist;
+  EXPECT_EQ(ReadFiles(dir), expected) << r.out << r.err;
+  EXPECT_GE(r.out.size(), kGoodBye.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), kGoodBye.size())), kGoodBye);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renames, RenameTable,
+    testing::Values(
+        RenameCase{"FiveLineExample",
+                   {},
+                   kFiveLines,
+                   {{"Track01.mp3", "first"}, {"Track 01.mp3", "second"}},
+                   {{"Artist Name - Song Title.mp3", "first"}, {"Track 01.mp3", "second"}}},
+        RenameCase{"SeveralEntries",
+                   {"-u"},
+                   "#EXTM3U\r\n#EXTINF:1,Simon & Garfunkel - Song\r\n01.mp3\r\n#EXTINF:2,AC/DC - T.N.T.\r\n02.mp3\r\n",
+                   {{"01.mp3", "one"}, {"02.mp3", "two"}},
+                   {{"Simon___Garfunkel_-_Song.mp3", "one"}, {"AC_DC_-_T.N.T..mp3", "two"}}},
+        RenameCase{"SameNewNameLosesNothing",
+                   {},
+                   "#EXTM3U\n#EXTINF:1,Same - Song\na.mp3\n#EXTINF:1,Same - Song\nb.mp3\n",
+                   {{"a.mp3", "A"}, {"b.mp3", "B"}},
+                   {{"Same - Song.mp3", "A"}, {"b.mp3", "B"}}},
+        RenameCase{"ExistingFileOfTheNewNameIsKept",
+                   {},
+                   "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n",
+                   {{"a.mp3", "A"}, {"Artist - Song.mp3", "keep"}},
+                   {{"a.mp3", "A"}, {"Artist - Song.mp3", "keep"}}},
+        RenameCase{"PercentSurvives",
+                   {},
+                   "#EXTM3U\n#EXTINF:1,100% Pure - %PATH%\n50%off.mp3\n",
+                   {{"50%off.mp3", "P"}, {"50off.mp3", "other"}},
+                   {{"100% Pure - %PATH%.mp3", "P"}, {"50off.mp3", "other"}}},
+        RenameCase{"WildcardPathRenamesNothingElse",
+                   {"-f"},
+                   "#EXTM3U\n#EXTINF:1,Artist - Song\n*.mp3\n#EXTINF:1,Other - Song\n?.mp3\n",
+                   {{"x.mp3", "X"}, {"y.mp3", "Y"}},
+                   {{"x.mp3", "X"}, {"y.mp3", "Y"}}},
+        RenameCase{"QuoteInPathRunsNothing",
+                   {"-f"},
+                   "#EXTM3U\n#EXTINF:1,Artist - Song\na\"&echo INJECTED>inj.txt&\".mp3\n",
+                   {{"a.mp3", "A"}},
+                   {{"a.mp3", "A"}}},
+        RenameCase{"QuoteInTitleIsDropped",
+                   {},
+                   "#EXTM3U\n#EXTINF:1,\"Quoted\" - Song\na.mp3\n",
+                   {{"a.mp3", "A"}},
+                   {{"Quoted - Song.mp3", "A"}}}),
+    [](const testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
+
+TEST(PlaylistMode, PathWithAFolderRenamesInThatFolder) {
+  SKIP_WITHOUT_INTERPRETER();
+  ScopedTempDir dir;
+  testing_support::MakeDir(dir / "sub");
+  WriteFiles(dir, {{"list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\nsub/a.mp3\n"}, {"sub/a.mp3", "A"}});
+  const RunResult r = WithInterpreter(dir, {"list.m3u"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"list.m3u", "sub/"}));
+  EXPECT_EQ(ReadFile(dir / "sub" + "/Artist - Song.mp3"), "A") << r.out << r.err;
+}
+
+// --- Real playlists written by other software -----------------------------------------
+
+std::filesystem::path CorpusDir() {
+  const char* dir = std::getenv("SONVIA_PLAYLIST_CORPUS");
+  return dir != nullptr && *dir != '\0' ? dir : "/work/shared/corpus/playlists";
+}
+
+// Every line after the first is one ren command with two quoted names, the second a
+// plain file name, and no lone % left for an interpreter to expand.
+void ExpectWellFormedScript(const std::string& script, const std::string& label) {
+  ASSERT_EQ(script.rfind("@Echo Off\r\n", 0), 0u) << label;
+  static const std::regex kRen("ren \"([^\"\\r\\n]*)\" \"([^\"\\r\\n/\\\\*?]+)\"");
+  std::size_t pos = std::string("@Echo Off\r\n").size();
+  while (pos < script.size()) {
+    const std::size_t end = script.find("\r\n", pos);
+    ASSERT_NE(end, std::string::npos) << label << ": last line without CR LF";
+    const std::string line = script.substr(pos, end - pos);
+    EXPECT_TRUE(std::regex_match(line, kRen)) << label << ": " << line;
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] != '%') {
+        ++i;
+        continue;
+      }
+      std::size_t run = 0;
+      while (i < line.size() && line[i] == '%') ++run, ++i;
+      EXPECT_EQ(run % 2, 0u) << label << ": " << line;
+    }
+    pos = end + 2;
+  }
+}
+
+TEST(Corpus, EveryPlaylistGivesAWellFormedScript) {
+  if (!std::filesystem::is_directory(CorpusDir())) GTEST_SKIP() << "no playlist corpus at " << CorpusDir();
+  int playlists = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusDir())) {
+    const std::string file = entry.path().filename().string();
+    if (file.find(".m3u") == std::string::npos) continue;
+    ++playlists;
+    const std::string bytes = ReadFile(entry.path().string()).value_or("");
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-f", "-s", "-u", "-v"}}) {
+      ScopedTempDir dir;
+      WriteFile(dir / "list.m3u", bytes);
+      std::vector<std::string> args = options;
+      args.push_back("list.m3u");
+      const RunResult r = Preview(dir, args);
+      const std::string label = file + (options.empty() ? "" : " -f -s -u -v");
+      EXPECT_EQ(r.exit_code, 0) << label << "\n" << r.out << r.err;
+      EXPECT_NE(r.out.find(" entries convertable!\r\n" + kGoodBye), std::string::npos) << label << "\n" << r.out;
+      ExpectWellFormedScript(ReadFile(dir / "Kalvo.Bat").value_or(""), label);
+    }
+  }
+  EXPECT_GT(playlists, 0);
+}
+
+}  // namespace
