@@ -1,11 +1,12 @@
 // Title-to-file-name conversion.
 #include "tool/convert.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "platform/errors.h"
 #include "platform/utf8.h"
-#include "toolbox/essentials.h"
 #include "tool/options.h"
 
 namespace tool {
@@ -25,42 +26,143 @@ constexpr std::string_view kSeparator = " - ";
 constexpr std::string_view kVariousArtists = "Various Artists - ";
 constexpr std::string_view kVarious = "Various - ";
 
-bool StartsWith(const Str255& text, std::string_view prefix) { return text.view().substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// A name as it must stand inside a batch line: every % doubled, so that no
-// interpreter expands a variable out of a file name.
-std::string BatchText(std::string_view name) {
-  std::string out;
-  out.reserve(name.size() + 8);
-  for (const char c : name) {
-    out += c;
-    if (c == '%') out += '%';
+// The character pass as a table: for each byte outside a UTF-8 character, the byte
+// written in its place and whether one is written at all; `plain` marks the bytes
+// that pass unchanged, so runs of them are copied whole.
+struct PassTable {
+  std::array<char, 256> byte{};
+  std::array<uint8_t, 256> kept{};
+  std::array<bool, 256> plain{};
+};
+
+constexpr PassTable MakePassTable(bool use_underscores) {
+  PassTable table;
+  for (unsigned b = 0; b < 256; ++b) {
+    uint8_t c = static_cast<uint8_t>(b);
+    // Replacing comes first, so a slash ends as an underscore and is never dropped.
+    if (c == '&' || c == '/' || (use_underscores && c == ' ')) c = '_';
+    table.byte[b] = static_cast<char>(c);
+    table.kept[b] = NameDropSet.Contains(c) ? 0 : 1;
+    table.plain[b] = c == b && table.kept[b] && b < 0xC2;
   }
-  return out;
+  return table;
 }
 
-void CharacterPass(Str255& name, bool use_underscores) {
-  std::size_t pos = 1;
-  while (pos <= name.length()) {
+constexpr PassTable kPassPlain = MakePassTable(false);
+constexpr PassTable kPassUnderscores = MakePassTable(true);
+
+// The character pass from `in` to `out` (room for in.size() bytes); gives the length.
+std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out) {
+  const PassTable& table = use_underscores ? kPassUnderscores : kPassPlain;
+  std::size_t n = 0;
+  std::size_t i = 0;
+  while (i < in.size()) {
+    std::size_t run = i;
+    while (run < in.size() && table.plain[static_cast<uint8_t>(in[run])]) ++run;
+    std::copy(in.data() + i, in.data() + run, out + n);
+    n += run - i;
+    i = run;
+    if (i == in.size()) break;
+    const auto c = static_cast<uint8_t>(in[i]);
     // A whole UTF-8 character is kept as it is: removing one of its bytes (160 is a
     // common continuation byte) would corrupt the name.
-    if (const std::size_t n = platform::Utf8SequenceAt(name.view(), pos - 1)) {
-      pos += n;
-      continue;
+    if (c >= 0xC2) {
+      if (const std::size_t len = platform::Utf8SequenceAt(in, i)) {
+        std::copy(in.data() + i, in.data() + i + len, out + n);
+        n += len;
+        i += len;
+        continue;
+      }
     }
-    if (name[pos] == '&' || name[pos] == '/') name.Set(pos, '_');
-    if (use_underscores && name[pos] == ' ') name.Set(pos, '_');
-    if (NameDropSet.Contains(name[pos])) {
-      name.Delete(pos, 1);
-    } else {
-      ++pos;
+    out[n] = table.byte[c];
+    n += table.kept[c];
+    ++i;
+  }
+  return n;
+}
+
+// The new name of at most 255 bytes, written to `out`; gives its length.
+std::size_t BuildNewName(std::string_view entry, std::string_view path, const ConvertOptions& options, char* out) {
+  const std::size_t comma = entry.find(',');
+  std::string_view title = comma == std::string_view::npos ? entry : entry.substr(comma + 1);
+  std::size_t lead = 0;
+  while (lead < title.size() && (title[lead] == ' ' || title[lead] == '-' || static_cast<uint8_t>(title[lead]) == 160))
+    ++lead;
+  title.remove_prefix(lead);
+
+  std::array<char, 2 * Str255::kMaxLength> joined;
+  std::size_t n = 0;
+  const auto put = [&](std::string_view part) {
+    const std::size_t take = std::min(part.size(), Str255::kMaxLength - n);
+    std::copy_n(part.data(), take, joined.data() + n);
+    n += take;
+  };
+  const std::size_t at = options.swap_artist_title ? title.find(kSeparator) : std::string_view::npos;
+  if (at != std::string_view::npos && at > 0) {
+    put(title.substr(at + kSeparator.size()));
+    put(kSeparator);
+    put(title.substr(0, at));
+  } else {
+    put(title);
+  }
+  put(path.substr(path.size() < 4 ? 0 : path.size() - 4));
+  return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out);
+}
+
+// True when the upper-cased path holds ".MP". Only 'm' and 'p' upper-case to those
+// letters, so the path need not be copied to find out.
+bool HasMusicTag(std::string_view path) {
+  for (std::size_t i = path.find('.'); i != std::string_view::npos && i + 2 < path.size(); i = path.find('.', i + 1))
+    if ((path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') return true;
+  return false;
+}
+
+// Appends a name as it must stand inside a batch line: every % doubled, so that no
+// interpreter expands a variable out of a file name.
+void AppendBatchText(std::string& out, std::string_view name) {
+  for (std::size_t p = name.find('%'); p != std::string_view::npos; p = name.find('%')) {
+    out.append(name.data(), p + 1);
+    out += '%';
+    name.remove_prefix(p + 1);
+  }
+  out.append(name);
+}
+
+// The conversion on views: appends the ren line to `out` and gives true, or gives
+// false when the entry is passed over.
+bool AppendRenameLine(std::string& out, std::string_view entry, std::string_view path, const ConvertOptions& options) {
+  if (!HasMusicTag(path)) return false;
+  std::array<char, Str255::kMaxLength> buffer;
+  std::string_view name(buffer.data(), BuildNewName(entry, path, options, buffer.data()));
+  bool selected = name.size() > path.size() || options.force_rename;
+  if (options.strip_various) {
+    if (StartsWith(name, kVariousArtists)) {
+      name.remove_prefix(kVariousArtists.size());
+      selected = true;
+    }
+    if (StartsWith(name, kVarious)) {
+      name.remove_prefix(kVarious.size());
+      selected = true;
     }
   }
+  if (!selected) return false;
+  // A double quote would end the quoted name early and let the rest of the line be
+  // read as commands; such a path cannot be written.
+  if (path.find('"') != std::string_view::npos) return false;
+  if (options.refuse_wildcards && path.find_first_of("*?") != std::string_view::npos) return false;
+  out += "ren \"";
+  AppendBatchText(out, path);
+  out += "\" \"";
+  AppendBatchText(out, name);
+  out += '"';
+  return true;
 }
 
 }  // namespace
 
-bool IsEntryLine(const Str255& line) { return StartsWith(line, "#EXTINF:"); }
+bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
 ConvertOptions CurrentConvertOptions() {
   ConvertOptions options;
@@ -73,62 +175,24 @@ ConvertOptions CurrentConvertOptions() {
 }
 
 Str255 JoinedNewName(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
-  const std::string_view entry = entry_line.view();
-  const std::size_t comma = entry.find(',');
-  Str255 title = comma == std::string_view::npos ? entry_line : Str255(entry.substr(comma + 1));
-
-  const std::string_view path = path_line.view();
-  const std::string_view extension = path.substr(path.size() < 4 ? 0 : path.size() - 4);
-
-  std::size_t lead = 1;
-  while (lead <= title.length() && (title[lead] == ' ' || title[lead] == '-' || title[lead] == 160)) ++lead;
-  title.Delete(1, lead - 1);
-
-  if (options.swap_artist_title) {
-    const std::size_t at = title.view().find(kSeparator);
-    if (at != std::string_view::npos && at > 0) {
-      const std::string_view t = title.view();
-      title = Str255(t.substr(at + kSeparator.size())) + kSeparator + t.substr(0, at);
-    }
-  }
-
-  Str255 name = title + extension;
-  CharacterPass(name, options.use_underscores);
-  return name;
+  std::array<char, Str255::kMaxLength> buffer;
+  return Str255(std::string_view(buffer.data(), BuildNewName(entry_line.view(), path_line.view(), options, buffer.data())));
 }
 
 std::optional<std::string> RenameLine(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
-  if (toolbox::UpperCaseStr(path_line).view().find(".MP") == std::string_view::npos) return std::nullopt;
-
-  Str255 name = JoinedNewName(entry_line, path_line, options);
-  bool selected = name.length() > path_line.length() || options.force_rename;
-  if (options.strip_various) {
-    if (StartsWith(name, kVariousArtists)) {
-      name.Delete(1, kVariousArtists.size());
-      selected = true;
-    }
-    if (StartsWith(name, kVarious)) {
-      name.Delete(1, kVarious.size());
-      selected = true;
-    }
-  }
-  if (!selected) return std::nullopt;
-
-  const std::string_view path = path_line.view();
-  // A double quote would end the quoted name early and let the rest of the line be
-  // read as commands; such a path cannot be written.
-  if (path.find('"') != std::string_view::npos) return std::nullopt;
-  if (options.refuse_wildcards && path.find_first_of("*?") != std::string_view::npos) return std::nullopt;
-
-  return "ren \"" + BatchText(path) + "\" \"" + BatchText(name.view()) + "\"";
+  std::string line;
+  if (!AppendRenameLine(line, entry_line.view(), path_line.view(), options)) return std::nullopt;
+  return line;
 }
 
-ScanFault ConvertEntry(Str255 entry_line, platform::TextFile& playlist, platform::TextFile& script) {
-  const Str255 path_line(playlist.ReadLine(Str255::kMaxLength));
+ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script) {
+  const std::string path_line = playlist.ReadLine(Str255::kMaxLength);
   if (platform::IoErrorPending()) return ScanFault::kPlaylistRead;
-  const std::optional<std::string> line = RenameLine(entry_line, path_line, CurrentConvertOptions());
-  if (!line) return ScanFault::kNone;
-  script.WriteLine(*line);
+  // One buffer for every line of the run: the scan allocates nothing per entry.
+  static std::string line;
+  line.clear();
+  if (!AppendRenameLine(line, entry_line, path_line, CurrentConvertOptions())) return ScanFault::kNone;
+  script.WriteLine(line);
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   ++RenameCount;
   return ScanFault::kNone;

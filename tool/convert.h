@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/files.h"
@@ -39,7 +40,7 @@ inline constexpr ByteSet NameDropSet{{0, 31}, {34, 34}, {39, 39}, {42, 42}, {44,
                                      {47, 47}, {63, 63}, {92, 92}, {160, 160}};
 
 // True for a line that begins "#EXTINF:" in exactly this letter case.
-bool IsEntryLine(const toolbox::Str255& line);
+bool IsEntryLine(std::string_view line);
 
 // The options the conversion reads.
 struct ConvertOptions {
@@ -73,6 +74,6 @@ enum class ScanFault { kNone, kPlaylistRead, kScriptWrite };
 // Reads the path line that follows `entry_line` from `playlist` and writes the ren line,
 // if any, to `script`, counting it in RenameCount. A file error is left pending and
 // reported by which file it hit.
-ScanFault ConvertEntry(toolbox::Str255 entry_line, platform::TextFile& playlist, platform::TextFile& script);
+ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script);
 
 }  // namespace tool

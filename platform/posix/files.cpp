@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -128,6 +129,25 @@ void TextFile::Rewrite() {
   impl_->pos = impl_->len = 0;
 }
 
+namespace {
+
+// The first CR or LF in [begin, end), or end. Looked for window by window, so that a
+// file with only one kind of line end is not searched to the buffer's end per line.
+const char* LineEnd(const char* begin, const char* end) {
+  constexpr std::size_t kWindow = 512;
+  while (begin != end) {
+    const std::size_t size = std::min<std::size_t>(kWindow, static_cast<std::size_t>(end - begin));
+    const void* lf = std::memchr(begin, '\n', size);
+    const std::size_t before_lf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : size;
+    if (const void* cr = std::memchr(begin, '\r', before_lf)) return static_cast<const char*>(cr);
+    if (lf) return static_cast<const char*>(lf);
+    begin += size;
+  }
+  return end;
+}
+
+}  // namespace
+
 std::string TextFile::ReadLine(std::size_t limit) {
   std::string line;
   if (IoErrorPending()) return line;
@@ -143,8 +163,7 @@ std::string TextFile::ReadLine(std::size_t limit) {
   while (f.Fill()) {
     const char* begin = f.buffer.data() + f.pos;
     const char* end = f.buffer.data() + f.len;
-    const char* stop = begin;
-    while (stop != end && *stop != '\r' && *stop != '\n') ++stop;
+    const char* stop = LineEnd(begin, end);
     const std::size_t room = limit > line.size() ? limit - line.size() : 0;
     line.append(begin, std::min<std::size_t>(room, static_cast<std::size_t>(stop - begin)));
     f.pos += static_cast<std::size_t>(stop - begin);
