@@ -31,7 +31,7 @@ generate() {
     for (i = 1; i <= n; i++) {
       k = i % 3
       artist = k == 0 ? "Various Artists - Band " : k == 1 ? "Simon & Garf " : "Don'"'"'t Stop "
-      printf "#EXTINF:215,%s%07d - Song Title %07d\r\nMusic\\T%07d.mp3\r\n", artist, i, i, i
+      printf "#EXTINF:215,%s%07d - Song %07d\r\nMusic\\T%07d.mp3\r\n", artist, i, i, i
     }
   }' > "$2"
 }
@@ -66,13 +66,18 @@ NR == 1 { next }
 END { printf "%d MP3 entries read, %d entries convertable!\n", read, renamed > "/dev/stderr" }
 EOF
 
-# measure LABEL COMMAND: runs the shell command once to warm the cache, then timed;
-# sets secs and kib (the peak resident memory of the command itself).
+# measure LABEL COMMAND: runs the shell command once to warm the cache, then three
+# times timed, and keeps the fastest (the machine may be busy with other work); sets
+# secs and kib (the peak resident memory of the command itself).
 measure() {
-  local label=$1 command=$2
+  local label=$1 command=$2 s k
   bash -c "$command" >/dev/null 2>&1
-  bash -c "exec /usr/bin/time -f '%e %M' -o time.txt $command" >/dev/null 2>&1
-  read -r secs kib < time.txt
+  secs=
+  for _ in 1 2 3; do
+    bash -c "exec /usr/bin/time -f '%e %M' -o time.txt $command" >/dev/null 2>&1
+    read -r s k < time.txt
+    if [ -z "$secs" ] || awk -v a="$s" -v b="$secs" 'BEGIN { exit !(a < b) }'; then secs=$s kib=$k; fi
+  done
   local mbs
   mbs=$(awk -v b="$bytes" -v s="$secs" 'BEGIN { printf "%.0f", (s > 0 ? b / 1e6 / s : 0) }')
   printf "%-28s %8.2f s %8s MB/s %8s KiB peak\n" "$label" "$secs" "$mbs" "$kib"

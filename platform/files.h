@@ -39,6 +39,9 @@ class TextFile {
   void Reset();                           // opens for reading (a directory gives 5)
   void Rewrite();                         // creates or empties for writing
   std::string ReadLine(std::size_t limit = 255);
+  // The same into `line`, reusing its storage, so that a scan of a large file
+  // allocates nothing per line.
+  void ReadLine(std::string& line, std::size_t limit = 255);
   // True when no byte is left or the next byte is 26.
   bool AtEnd();
   void WriteLine(std::string_view line);

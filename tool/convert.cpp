@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "platform/errors.h"
@@ -26,7 +27,9 @@ constexpr std::string_view kSeparator = " - ";
 constexpr std::string_view kVariousArtists = "Various Artists - ";
 constexpr std::string_view kVarious = "Various - ";
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return !text.empty() && text[0] == prefix[0] && text.substr(0, prefix.size()) == prefix;
+}
 
 // The character pass as a table: for each byte outside a UTF-8 character, the byte
 // written in its place and whether one is written at all; `plain` marks the bytes
@@ -45,7 +48,8 @@ constexpr PassTable MakePassTable(bool use_underscores) {
     if (c == '&' || c == '/' || (use_underscores && c == ' ')) c = '_';
     table.byte[b] = static_cast<char>(c);
     table.kept[b] = NameDropSet.Contains(c) ? 0 : 1;
-    table.plain[b] = c == b && table.kept[b] && b < 0xC2;
+    // '%' leaves the fast path only so that the caller learns the name holds one.
+    table.plain[b] = c == b && table.kept[b] && b < 0xC2 && b != '%';
   }
   return table;
 }
@@ -53,15 +57,16 @@ constexpr PassTable MakePassTable(bool use_underscores) {
 constexpr PassTable kPassPlain = MakePassTable(false);
 constexpr PassTable kPassUnderscores = MakePassTable(true);
 
-// The character pass from `in` to `out` (room for in.size() bytes); gives the length.
-std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out) {
+// The character pass from `in` to `out` (room for in.size() bytes); gives the length
+// and sets `percent` when a '%' is written.
+std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
   const PassTable& table = use_underscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
   std::size_t i = 0;
   while (i < in.size()) {
     std::size_t run = i;
     while (run < in.size() && table.plain[static_cast<uint8_t>(in[run])]) ++run;
-    std::copy(in.data() + i, in.data() + run, out + n);
+    std::memcpy(out + n, in.data() + i, run - i);
     n += run - i;
     i = run;
     if (i == in.size()) break;
@@ -70,12 +75,13 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out) 
     // common continuation byte) would corrupt the name.
     if (c >= 0xC2) {
       if (const std::size_t len = platform::Utf8SequenceAt(in, i)) {
-        std::copy(in.data() + i, in.data() + i + len, out + n);
+        std::memcpy(out + n, in.data() + i, len);
         n += len;
         i += len;
         continue;
       }
     }
+    percent |= c == '%';
     out[n] = table.byte[c];
     n += table.kept[c];
     ++i;
@@ -83,8 +89,10 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out) 
   return n;
 }
 
-// The new name of at most 255 bytes, written to `out`; gives its length.
-std::size_t BuildNewName(std::string_view entry, std::string_view path, const ConvertOptions& options, char* out) {
+// The new name of at most 255 bytes, written to `out`; gives its length and tells
+// whether it holds a '%'.
+std::size_t BuildNewName(std::string_view entry, std::string_view path, const ConvertOptions& options, char* out,
+                         bool& percent) {
   const std::size_t comma = entry.find(',');
   std::string_view title = comma == std::string_view::npos ? entry : entry.substr(comma + 1);
   std::size_t lead = 0;
@@ -96,7 +104,7 @@ std::size_t BuildNewName(std::string_view entry, std::string_view path, const Co
   std::size_t n = 0;
   const auto put = [&](std::string_view part) {
     const std::size_t take = std::min(part.size(), Str255::kMaxLength - n);
-    std::copy_n(part.data(), take, joined.data() + n);
+    std::memcpy(joined.data() + n, part.data(), take);  // short: no rep movs start-up
     n += take;
   };
   const std::size_t at = options.swap_artist_title ? title.find(kSeparator) : std::string_view::npos;
@@ -108,34 +116,60 @@ std::size_t BuildNewName(std::string_view entry, std::string_view path, const Co
     put(title);
   }
   put(path.substr(path.size() < 4 ? 0 : path.size() - 4));
-  return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out);
+  return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out, percent);
 }
 
 // True when the upper-cased path holds ".MP". Only 'm' and 'p' upper-case to those
 // letters, so the path need not be copied to find out.
-bool HasMusicTag(std::string_view path) {
-  for (std::size_t i = path.find('.'); i != std::string_view::npos && i + 2 < path.size(); i = path.find('.', i + 1))
-    if ((path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') return true;
-  return false;
+// What the conversion needs to know of a path line, found in one pass.
+struct PathFacts {
+  bool music = false;     // the upper-cased path holds ".MP"
+  bool quote = false;
+  bool percent = false;
+  bool wildcard = false;
+};
+
+PathFacts ExaminePath(std::string_view path) {
+  PathFacts facts;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    // Every byte looked for is at most '?', so letters are passed over at once.
+    if (static_cast<uint8_t>(path[i]) > '?') continue;
+    switch (path[i]) {
+      case '.':
+        // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
+        if (i + 2 < path.size() && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
+        break;
+      case '"': facts.quote = true; break;
+      case '%': facts.percent = true; break;
+      case '*':
+      case '?': facts.wildcard = true; break;
+      default: break;
+    }
+  }
+  return facts;
 }
 
 // Appends a name as it must stand inside a batch line: every % doubled, so that no
 // interpreter expands a variable out of a file name.
-void AppendBatchText(std::string& out, std::string_view name) {
-  for (std::size_t p = name.find('%'); p != std::string_view::npos; p = name.find('%')) {
-    out.append(name.data(), p + 1);
-    out += '%';
-    name.remove_prefix(p + 1);
+void AppendBatchText(std::string& out, std::string_view name, bool has_percent) {
+  if (!has_percent) {
+    out.append(name);
+    return;
   }
-  out.append(name);
+  for (const char c : name) {
+    out += c;
+    if (c == '%') out += '%';
+  }
 }
 
 // The conversion on views: appends the ren line to `out` and gives true, or gives
 // false when the entry is passed over.
 bool AppendRenameLine(std::string& out, std::string_view entry, std::string_view path, const ConvertOptions& options) {
-  if (!HasMusicTag(path)) return false;
+  const PathFacts facts = ExaminePath(path);
+  if (!facts.music) return false;
   std::array<char, Str255::kMaxLength> buffer;
-  std::string_view name(buffer.data(), BuildNewName(entry, path, options, buffer.data()));
+  bool name_percent = false;
+  std::string_view name(buffer.data(), BuildNewName(entry, path, options, buffer.data(), name_percent));
   bool selected = name.size() > path.size() || options.force_rename;
   if (options.strip_various) {
     if (StartsWith(name, kVariousArtists)) {
@@ -150,19 +184,22 @@ bool AppendRenameLine(std::string& out, std::string_view entry, std::string_view
   if (!selected) return false;
   // A double quote would end the quoted name early and let the rest of the line be
   // read as commands; such a path cannot be written.
-  if (path.find('"') != std::string_view::npos) return false;
-  if (options.refuse_wildcards && path.find_first_of("*?") != std::string_view::npos) return false;
+  if (facts.quote) return false;
+  if (options.refuse_wildcards && facts.wildcard) return false;
   out += "ren \"";
-  AppendBatchText(out, path);
+  AppendBatchText(out, path, facts.percent);
   out += "\" \"";
-  AppendBatchText(out, name);
+  AppendBatchText(out, name, name_percent);
   out += '"';
   return true;
 }
 
 }  // namespace
 
-bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
+bool IsEntryLine(std::string_view line) {
+  // A fixed-size compare: the scan asks this of every line.
+  return line.size() >= 8 && std::memcmp(line.data(), "#EXTINF:", 8) == 0;
+}
 
 ConvertOptions CurrentConvertOptions() {
   ConvertOptions options;
@@ -176,7 +213,9 @@ ConvertOptions CurrentConvertOptions() {
 
 Str255 JoinedNewName(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
   std::array<char, Str255::kMaxLength> buffer;
-  return Str255(std::string_view(buffer.data(), BuildNewName(entry_line.view(), path_line.view(), options, buffer.data())));
+  bool percent = false;
+  const std::size_t length = BuildNewName(entry_line.view(), path_line.view(), options, buffer.data(), percent);
+  return Str255(std::string_view(buffer.data(), length));
 }
 
 std::optional<std::string> RenameLine(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
@@ -186,7 +225,8 @@ std::optional<std::string> RenameLine(Str255 entry_line, Str255 path_line, const
 }
 
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script) {
-  const std::string path_line = playlist.ReadLine(Str255::kMaxLength);
+  static std::string path_line;
+  playlist.ReadLine(path_line, Str255::kMaxLength);
   if (platform::IoErrorPending()) return ScanFault::kPlaylistRead;
   // One buffer for every line of the run: the scan allocates nothing per entry.
   static std::string line;

@@ -55,7 +55,8 @@ ScanOutcome ScanPlaylist(Str255 playlist_name) {
   }
   while (fault == ScanFault::kNone) {
     ++EntriesRead;
-    const std::string line = playlist.ReadLine(Str255::kMaxLength);
+    static std::string line;
+    playlist.ReadLine(line, Str255::kMaxLength);
     fault = FaultIfPending(ScanFault::kPlaylistRead);
     if (fault == ScanFault::kNone && IsEntryLine(line)) fault = ConvertEntry(line, playlist, script);
     if (fault != ScanFault::kNone) break;

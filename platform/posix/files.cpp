@@ -150,14 +150,20 @@ const char* LineEnd(const char* begin, const char* end) {
 
 std::string TextFile::ReadLine(std::size_t limit) {
   std::string line;
-  if (IoErrorPending()) return line;
+  ReadLine(line, limit);
+  return line;
+}
+
+void TextFile::ReadLine(std::string& line, std::size_t limit) {
+  line.clear();
+  if (IoErrorPending()) return;
   if (impl_->mode != Mode::kRead) {
     RaiseIoError(104);
-    return line;
+    return;
   }
   if (const uint16_t code = FileFaults::Hit('r')) {
     RaiseIoError(code);
-    return line;
+    return;
   }
   Impl& f = *impl_;
   while (f.Fill()) {
@@ -173,7 +179,7 @@ std::string TextFile::ReadLine(std::size_t limit) {
     if (terminator == '\r' && f.Fill() && f.buffer[f.pos] == '\n') ++f.pos;
     break;
   }
-  return line;
+  return;
 }
 
 bool TextFile::AtEnd() {
