@@ -68,19 +68,22 @@ EOF
 
 # measure LABEL COMMAND: runs the shell command once to warm the cache, then three
 # times timed, and keeps the fastest (the machine may be busy with other work); sets
-# secs and kib (the peak resident memory of the command itself).
+# secs (wall clock, shell start included) and kib (the peak resident memory of the
+# command itself, from GNU time).
 measure() {
   local label=$1 command=$2 s k
   bash -c "$command" >/dev/null 2>&1
   secs=
   for _ in 1 2 3; do
-    bash -c "exec /usr/bin/time -f '%e %M' -o time.txt $command" >/dev/null 2>&1
-    read -r s k < time.txt
+    local start=$EPOCHREALTIME
+    bash -c "exec /usr/bin/time -f '%M' -o time.txt $command" >/dev/null 2>&1
+    s=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
+    read -r k < time.txt
     if [ -z "$secs" ] || awk -v a="$s" -v b="$secs" 'BEGIN { exit !(a < b) }'; then secs=$s kib=$k; fi
   done
   local mbs
   mbs=$(awk -v b="$bytes" -v s="$secs" 'BEGIN { printf "%.0f", (s > 0 ? b / 1e6 / s : 0) }')
-  printf "%-28s %8.2f s %8s MB/s %8s KiB peak\n" "$label" "$secs" "$mbs" "$kib"
+  printf "%-28s %8.3f s %8s MB/s %8s KiB peak\n" "$label" "$secs" "$mbs" "$kib"
 }
 
 run_sonvia="env COMSPEC= '$sonvia' list.m3u"

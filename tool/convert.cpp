@@ -100,11 +100,11 @@ std::size_t BuildNewName(std::string_view entry, std::string_view path, const Co
     ++lead;
   title.remove_prefix(lead);
 
-  std::array<char, 2 * Str255::kMaxLength> joined;
+  std::array<char, Str255::kMaxLength> joined;
   std::size_t n = 0;
   const auto put = [&](std::string_view part) {
     const std::size_t take = std::min(part.size(), Str255::kMaxLength - n);
-    std::memcpy(joined.data() + n, part.data(), take);  // short: no rep movs start-up
+    std::memcpy(joined.data() + n, part.data(), take);
     n += take;
   };
   const std::size_t at = options.swap_artist_title ? title.find(kSeparator) : std::string_view::npos;
@@ -119,8 +119,6 @@ std::size_t BuildNewName(std::string_view entry, std::string_view path, const Co
   return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out, percent);
 }
 
-// True when the upper-cased path holds ".MP". Only 'm' and 'p' upper-case to those
-// letters, so the path need not be copied to find out.
 // What the conversion needs to know of a path line, found in one pass.
 struct PathFacts {
   bool music = false;     // the upper-cased path holds ".MP"
