@@ -147,24 +147,33 @@ PathFacts ExaminePath(std::string_view path) {
   return facts;
 }
 
-// Appends a name as it must stand inside a batch line: every % doubled, so that no
-// interpreter expands a variable out of a file name.
-void AppendBatchText(std::string& out, std::string_view name, bool has_percent) {
+// The longest ren line: both names of 255 characters, every one of them a doubled %.
+constexpr std::size_t kMaxRenameLine = 9 + 4 * Str255::kMaxLength;
+
+// Writes a name as it must stand inside a batch line, every % doubled so that no
+// interpreter expands a variable out of a file name; gives the end of what it wrote.
+char* PutBatchText(char* out, std::string_view name, bool has_percent) {
   if (!has_percent) {
-    out.append(name);
-    return;
+    std::memcpy(out, name.data(), name.size());
+    return out + name.size();
   }
   for (const char c : name) {
-    out += c;
-    if (c == '%') out += '%';
+    *out++ = c;
+    if (c == '%') *out++ = '%';
   }
+  return out;
 }
 
-// The conversion on views: appends the ren line to `out` and gives true, or gives
-// false when the entry is passed over.
-bool AppendRenameLine(std::string& out, std::string_view entry, std::string_view path, const ConvertOptions& options) {
+char* PutText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)
+// and gives its length, or 0 when the entry is passed over.
+std::size_t PutRenameLine(char* out, std::string_view entry, std::string_view path, const ConvertOptions& options) {
   const PathFacts facts = ExaminePath(path);
-  if (!facts.music) return false;
+  if (!facts.music) return 0;
   std::array<char, Str255::kMaxLength> buffer;
   bool name_percent = false;
   std::string_view name(buffer.data(), BuildNewName(entry, path, options, buffer.data(), name_percent));
@@ -179,17 +188,17 @@ bool AppendRenameLine(std::string& out, std::string_view entry, std::string_view
       selected = true;
     }
   }
-  if (!selected) return false;
+  if (!selected) return 0;
   // A double quote would end the quoted name early and let the rest of the line be
   // read as commands; such a path cannot be written.
-  if (facts.quote) return false;
-  if (options.refuse_wildcards && facts.wildcard) return false;
-  out += "ren \"";
-  AppendBatchText(out, path, facts.percent);
-  out += "\" \"";
-  AppendBatchText(out, name, name_percent);
-  out += '"';
-  return true;
+  if (facts.quote) return 0;
+  if (options.refuse_wildcards && facts.wildcard) return 0;
+  char* end = PutText(out, "ren \"");
+  end = PutBatchText(end, path.substr(0, Str255::kMaxLength), facts.percent);
+  end = PutText(end, "\" \"");
+  end = PutBatchText(end, name, name_percent);
+  end = PutText(end, "\"");
+  return static_cast<std::size_t>(end - out);
 }
 
 }  // namespace
@@ -217,20 +226,22 @@ Str255 JoinedNewName(Str255 entry_line, Str255 path_line, const ConvertOptions& 
 }
 
 std::optional<std::string> RenameLine(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
-  std::string line;
-  if (!AppendRenameLine(line, entry_line.view(), path_line.view(), options)) return std::nullopt;
-  return line;
+  std::array<char, kMaxRenameLine> line;
+  const std::size_t length = PutRenameLine(line.data(), entry_line.view(), path_line.view(), options);
+  if (length == 0) return std::nullopt;
+  return std::string(line.data(), length);
 }
 
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script) {
+  // One buffer for every path line of the run: the scan allocates nothing per entry.
   static std::string path_line;
   playlist.ReadLine(path_line, Str255::kMaxLength);
   if (platform::IoErrorPending()) return ScanFault::kPlaylistRead;
-  // One buffer for every line of the run: the scan allocates nothing per entry.
-  static std::string line;
-  line.clear();
-  if (!AppendRenameLine(line, entry_line, path_line, CurrentConvertOptions())) return ScanFault::kNone;
-  script.WriteLine(line);
+  std::array<char, kMaxRenameLine> line;
+  const std::size_t length =
+      PutRenameLine(line.data(), entry_line.substr(0, Str255::kMaxLength), path_line, CurrentConvertOptions());
+  if (length == 0) return ScanFault::kNone;
+  script.WriteLine(std::string_view(line.data(), length));
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   ++RenameCount;
   return ScanFault::kNone;
