@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/errors.h"
 #include "platform/utf8.h"
 #include "tool/options.h"
@@ -57,19 +61,53 @@ constexpr PassTable MakePassTable(bool use_underscores) {
 constexpr PassTable kPassPlain = MakePassTable(false);
 constexpr PassTable kPassUnderscores = MakePassTable(true);
 
+#ifdef __SSE2__
+// One bit per byte of p[0..15] that the pass must look at one by one: control bytes
+// and bytes from 128 on (as signed bytes both compare below 32), the drop set's
+// printable members, & and %, and the blank when it becomes an underscore.
+inline unsigned SpecialBytes16(const char* p, __m128i blank) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, blank));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('"'), eq('%')), _mm_or_si128(eq('&'), eq('\''))));
+  hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('*'), eq(',')), _mm_or_si128(eq('/'), eq('?'))));
+  hit = _mm_or_si128(hit, eq('\\'));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#endif
+
 // The character pass from `in` to `out` (room for in.size() bytes); gives the length
 // and sets `percent` when a '%' is written.
 std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
   const PassTable& table = use_underscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
   std::size_t i = 0;
+#ifdef __SSE2__
+  // With no underscores the blank is compared with byte 32 | 128, which cannot occur
+  // below 128 and is caught as a high byte anyway.
+  const __m128i blank = _mm_set1_epi8(static_cast<char>(use_underscores ? 0x20 : 0xA0));
+#endif
   while (i < in.size()) {
-    std::size_t run = i;
-    while (run < in.size() && table.plain[static_cast<uint8_t>(in[run])]) ++run;
-    std::memcpy(out + n, in.data() + i, run - i);
-    n += run - i;
-    i = run;
-    if (i == in.size()) break;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they pass unchanged; `out` never runs ahead of
+    // `in`, so the whole store fits.
+    if (in.size() - i >= 16) {
+      std::memcpy(out + n, in.data() + i, 16);
+      const unsigned special = SpecialBytes16(in.data() + i, blank);
+      const std::size_t run = special == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(special));
+      i += run;
+      n += run;
+      if (special == 0) continue;
+    } else
+#endif
+    {
+      std::size_t run = i;
+      while (run < in.size() && table.plain[static_cast<uint8_t>(in[run])]) ++run;
+      std::memcpy(out + n, in.data() + i, run - i);
+      n += run - i;
+      i = run;
+      if (i == in.size()) break;
+    }
     const auto c = static_cast<uint8_t>(in[i]);
     // A whole UTF-8 character is kept as it is: removing one of its bytes (160 is a
     // common continuation byte) would corrupt the name.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/utf8.h"
+
 #include <optional>
+#include <random>
 #include <string>
 
 namespace tool {
@@ -148,6 +151,43 @@ TEST(CharacterPass, KeepsWholeUtf8Characters) {
   };
   for (const Utf8Case& c : cases)
     EXPECT_EQ(JoinedNewName("#EXTINF:1," + c.title, "x", {}), Str255(c.name + "x")) << c.title;
+}
+
+// The pass as first written, one position at a time with removal in place: the fast
+// pass must give the same names.
+std::string ReferencePass(std::string name, bool use_underscores) {
+  std::size_t pos = 0;
+  while (pos < name.size()) {
+    if (const std::size_t n = platform::Utf8SequenceAt(name, pos)) {
+      pos += n;
+      continue;
+    }
+    char& c = name[pos];
+    if (c == '&' || c == '/') c = '_';
+    if (use_underscores && c == ' ') c = '_';
+    if (NameDropSet.Contains(static_cast<uint8_t>(c))) {
+      name.erase(pos, 1);
+    } else {
+      ++pos;
+    }
+  }
+  return name;
+}
+
+TEST(CharacterPass, MatchesThePositionByPositionPass) {
+  const std::string alphabet = std::string("aZ0 -&/%\"'*,?\\\x01\x1F\xA0\xC3\xA9\xE2\x82\xAC\xF0\x9F\xC0\xFF", 26);
+  std::mt19937 random(4);
+  for (int round = 0; round < 3000; ++round) {
+    std::string title = "T";
+    const std::size_t length = random() % 245;
+    for (std::size_t i = 0; i < length; ++i) title += alphabet[random() % alphabet.size()];
+    for (const bool underscores : {false, true}) {
+      ConvertOptions options;
+      options.use_underscores = underscores;
+      ASSERT_EQ(JoinedNewName("#EXTINF:1," + title, "x", options).str(), ReferencePass(title + "x", underscores))
+          << testing::PrintToString(title) << (underscores ? " -u" : "");
+    }
+  }
 }
 
 TEST(NameDropSet, HoldsExactlyTheFortyBytes) {
