@@ -165,22 +165,35 @@ struct PathFacts {
   bool wildcard = false;
 };
 
+void NotePathByte(std::string_view path, std::size_t i, PathFacts& facts) {
+  switch (path[i]) {
+    case '.':
+      // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
+      if (i + 2 < path.size() && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
+      break;
+    case '"': facts.quote = true; break;
+    case '%': facts.percent = true; break;
+    case '*':
+    case '?': facts.wildcard = true; break;
+    default: break;
+  }
+}
+
 PathFacts ExaminePath(std::string_view path) {
   PathFacts facts;
-  for (std::size_t i = 0; i < path.size(); ++i) {
+  std::size_t i = 0;
+#ifdef __SSE2__
+  for (; path.size() - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path.data() + i));
+    const auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i hit = _mm_or_si128(_mm_or_si128(eq('.'), eq('"')), _mm_or_si128(_mm_or_si128(eq('%'), eq('*')), eq('?')));
+    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0; bits &= bits - 1)
+      NotePathByte(path, i + static_cast<std::size_t>(__builtin_ctz(bits)), facts);
+  }
+#endif
+  for (; i < path.size(); ++i) {
     // Every byte looked for is at most '?', so letters are passed over at once.
-    if (static_cast<uint8_t>(path[i]) > '?') continue;
-    switch (path[i]) {
-      case '.':
-        // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
-        if (i + 2 < path.size() && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
-        break;
-      case '"': facts.quote = true; break;
-      case '%': facts.percent = true; break;
-      case '*':
-      case '?': facts.wildcard = true; break;
-      default: break;
-    }
+    if (static_cast<uint8_t>(path[i]) <= '?') NotePathByte(path, i, facts);
   }
   return facts;
 }

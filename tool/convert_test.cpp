@@ -107,11 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Wildcards in the path: refused for cmd.exe, literal for sonvia-cmd.
         Case{"#EXTINF:5,Artist - Song", "*.mp3", "w", std::nullopt},
         Case{"#EXTINF:5,Artist - Song", "a?.mp3", "w", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "a?.mp3", "", "Artist - Song.mp3"}));
+        Case{"#EXTINF:5,Artist - Song", "a?.mp3", "", "Artist - Song.mp3"},
+        // Paths longer than sixteen bytes, the marks on either side of that boundary.
+        Case{"#EXTINF:5,A", "0123456789abcdefghi\"j.mp3", "f", std::nullopt},
+        Case{"#EXTINF:5,A", "0123456789ab\"defghij.mp3", "f", std::nullopt},
+        Case{"#EXTINF:5,A", "0123456789abcdefghij*.mp3", "fw", std::nullopt},
+        Case{"#EXTINF:5,A", "0123456789abcd.MP3", "f", "A.MP3"},
+        Case{"#EXTINF:5,A", "0123456789abcde.mP", "f", "Ae.mP"},
+        Case{"#EXTINF:5,A", "0123456789abcde.mXp3", "f", std::nullopt}));
 
 TEST(RenameLine, PercentIsDoubledInBothNames) {
   EXPECT_EQ(RenameLine("#EXTINF:5,100% Pure - %PATH%", "50%off.mp3", {}),
             Ren("50%%off.mp3", "100%% Pure - %%PATH%%.mp3"));
+}
+
+TEST(RenameLine, PercentInALongPath) {
+  EXPECT_EQ(RenameLine("#EXTINF:5,Artist - Song", "0123456789abcdefg%h.mp3", {.force_rename = true}),
+            Ren("0123456789abcdefg%%h.mp3", "Artist - Song.mp3"));
 }
 
 TEST(RenameLine, PercentDoesNotCountTwiceInTheComparison) {

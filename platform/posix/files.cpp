@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/file_faults.h"
@@ -131,19 +135,18 @@ void TextFile::Rewrite() {
 
 namespace {
 
-// The first CR or LF in [begin, end), or end. Looked for window by window, so that a
-// file with only one kind of line end is not searched to the buffer's end per line.
-const char* LineEnd(const char* begin, const char* end) {
-  constexpr std::size_t kWindow = 512;
-  while (begin != end) {
-    const std::size_t size = std::min<std::size_t>(kWindow, static_cast<std::size_t>(end - begin));
-    const void* lf = std::memchr(begin, '\n', size);
-    const std::size_t before_lf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : size;
-    if (const void* cr = std::memchr(begin, '\r', before_lf)) return static_cast<const char*>(cr);
-    if (lf) return static_cast<const char*>(lf);
-    begin += size;
+// The first CR or LF in [p, end), or end; sixteen bytes at a time where SSE2 is there.
+const char* LineEnd(const char* p, const char* end) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
   }
-  return end;
+#endif
+  while (p != end && *p != '\r' && *p != '\n') ++p;
+  return p;
 }
 
 }  // namespace
