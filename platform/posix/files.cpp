@@ -182,7 +182,6 @@ void TextFile::ReadLine(std::string& line, std::size_t limit) {
     if (terminator == '\r' && f.Fill() && f.buffer[f.pos] == '\n') ++f.pos;
     break;
   }
-  return;
 }
 
 bool TextFile::AtEnd() {
