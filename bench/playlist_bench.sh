@@ -4,7 +4,8 @@
 # rename script with COMSPEC set to the empty text (so nothing is renamed), and times
 # beside it: cat copying the playlist, and a one-pass awk script doing the same
 # conversion with mawk and with gawk. Prints seconds, MB/s and peak memory, then the
-# peak memory of sonvia at 10,000 entries against ENTRIES.
+# peak memory of sonvia at 10,000 entries against ENTRIES. "TextFile line copy" is the
+# floor under sonvia: the same line reading and writing with no conversion.
 #
 #   bench/playlist_bench.sh [ENTRIES]      (BUILD_DIR defaults to <repo>/build)
 set -euo pipefail
@@ -14,8 +15,9 @@ build=${BUILD_DIR:-$root/build}
 entries=${1:-1000000}
 sonvia=$build/bin/sonvia
 
-if [ ! -x "$sonvia" ]; then
-  (cd "$root" && cmake --preset default >/dev/null && cmake --build --preset default --target sonvia >/dev/null)
+if [ ! -x "$sonvia" ] || [ ! -x "$build/bin/line_copy_bench" ]; then
+  (cd "$root" && cmake --preset default >/dev/null &&
+    cmake --build --preset default --target sonvia line_copy_bench >/dev/null)
 fi
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time): apt-get install time" >&2; exit 1; }
 
@@ -88,6 +90,7 @@ measure() {
 
 run_sonvia="env COMSPEC= '$sonvia' list.m3u"
 copy_cat="cat list.m3u > copy.m3u"
+copy_lines="'$build/bin/line_copy_bench' list.m3u lines.m3u"
 run_awk() { echo "env LC_ALL=C $1 -f convert.awk list.m3u > awk.bat"; }
 
 generate "$entries" list.m3u
@@ -98,6 +101,7 @@ measure "sonvia (COMSPEC empty)" "$run_sonvia"
 sonvia_secs=$secs sonvia_kib=$kib
 measure "cat (copy)" "$copy_cat"
 cat_secs=$secs
+measure "TextFile line copy" "$copy_lines"
 measure "mawk one-pass script" "$(run_awk mawk)"
 mawk_secs=$secs
 if command -v gawk >/dev/null; then

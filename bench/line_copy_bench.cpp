@@ -1,0 +1,33 @@
+// The floor under the playlist scan: copies a text file line by line through
+// platform::TextFile, reading and writing every line and converting nothing.
+// Run by bench/playlist_bench.sh beside sonvia itself.
+//   line_copy_bench FROM TO
+#include <cstdio>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: line_copy_bench FROM TO\n");
+    return 2;
+  }
+  platform::TextFile from, to;
+  from.Assign(argv[1]);
+  from.Reset();
+  to.Assign(argv[2]);
+  to.Rewrite();
+  std::string line;
+  while (!from.AtEnd()) {
+    from.ReadLine(line, 255);
+    to.WriteLine(line);
+  }
+  from.Close();
+  to.Close();
+  if (const uint16_t code = platform::TakeIoError()) {
+    std::fprintf(stderr, "file error %u\n", code);
+    return 1;
+  }
+  return 0;
+}
