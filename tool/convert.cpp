@@ -28,12 +28,18 @@ constexpr bool kInterpreterExpandsWildcards = false;
 #endif
 
 constexpr std::string_view kSeparator = " - ";
-constexpr std::string_view kVariousArtists = "Various Artists - ";
-constexpr std::string_view kVarious = "Various - ";
+constexpr char kVariousArtists[] = "Various Artists - ";
+constexpr char kVarious[] = "Various - ";
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return !text.empty() && text[0] == prefix[0] && text.substr(0, prefix.size()) == prefix;
+// A prefix of fixed length, compared without a library call.
+template <std::size_t N>
+bool StartsWith(std::string_view text, const char (&prefix)[N]) {
+  return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
+
+// Room the character pass may read and write past the end of a name, so that it can
+// take a name's last bytes sixteen at a time as well.
+constexpr std::size_t kPassSlack = 16;
 
 // The character pass as a table: for each byte outside a UTF-8 character, the byte
 // written in its place and whether one is written at all; `plain` marks the bytes
@@ -76,8 +82,9 @@ inline unsigned SpecialBytes16(const char* p, __m128i blank) {
 }
 #endif
 
-// The character pass from `in` to `out` (room for in.size() bytes); gives the length
-// and sets `percent` when a '%' is written.
+// The character pass from `in` to `out`; gives the length and sets `percent` when a
+// '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
+// in.size().
 std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
   const PassTable& table = use_underscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
@@ -89,17 +96,20 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
 #endif
   while (i < in.size()) {
 #ifdef __SSE2__
-    // Sixteen bytes at a time while they pass unchanged; `out` never runs ahead of
-    // `in`, so the whole store fits.
-    if (in.size() - i >= 16) {
+    // Sixteen bytes at a time while they pass unchanged, the end of the name counting
+    // as a stop; `out` never runs ahead of `in`, so the whole store fits in the slack.
+    {
+      const std::size_t left = in.size() - i;
       std::memcpy(out + n, in.data() + i, 16);
-      const unsigned special = SpecialBytes16(in.data() + i, blank);
+      unsigned special = SpecialBytes16(in.data() + i, blank);
+      if (left < 16) special |= 1u << left;
       const std::size_t run = special == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(special));
       i += run;
       n += run;
       if (special == 0) continue;
-    } else
-#endif
+      if (i == in.size()) break;
+    }
+#else
     {
       std::size_t run = i;
       while (run < in.size() && table.plain[static_cast<uint8_t>(in[run])]) ++run;
@@ -108,6 +118,7 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
       i = run;
       if (i == in.size()) break;
     }
+#endif
     const auto c = static_cast<uint8_t>(in[i]);
     // A whole UTF-8 character is kept as it is: removing one of its bytes (160 is a
     // common continuation byte) would corrupt the name.
@@ -131,14 +142,15 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
 // whether it holds a '%'.
 std::size_t BuildNewName(std::string_view entry, std::string_view path, const ConvertOptions& options, char* out,
                          bool& percent) {
-  const std::size_t comma = entry.find(',');
-  std::string_view title = comma == std::string_view::npos ? entry : entry.substr(comma + 1);
+  std::size_t comma = 0;  // near the start: a loop beats a library call
+  while (comma < entry.size() && entry[comma] != ',') ++comma;
+  std::string_view title = comma == entry.size() ? entry : entry.substr(comma + 1);
   std::size_t lead = 0;
   while (lead < title.size() && (title[lead] == ' ' || title[lead] == '-' || static_cast<uint8_t>(title[lead]) == 160))
     ++lead;
   title.remove_prefix(lead);
 
-  std::array<char, Str255::kMaxLength> joined;
+  std::array<char, Str255::kMaxLength + kPassSlack> joined;
   std::size_t n = 0;
   const auto put = [&](std::string_view part) {
     const std::size_t take = std::min(part.size(), Str255::kMaxLength - n);
@@ -154,6 +166,7 @@ std::size_t BuildNewName(std::string_view entry, std::string_view path, const Co
     put(title);
   }
   put(path.substr(path.size() < 4 ? 0 : path.size() - 4));
+  std::memset(joined.data() + n, 0, kPassSlack);
   return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out, percent);
 }
 
@@ -225,17 +238,17 @@ char* PutText(char* out, std::string_view text) {
 std::size_t PutRenameLine(char* out, std::string_view entry, std::string_view path, const ConvertOptions& options) {
   const PathFacts facts = ExaminePath(path);
   if (!facts.music) return 0;
-  std::array<char, Str255::kMaxLength> buffer;
+  std::array<char, Str255::kMaxLength + kPassSlack> buffer;
   bool name_percent = false;
   std::string_view name(buffer.data(), BuildNewName(entry, path, options, buffer.data(), name_percent));
   bool selected = name.size() > path.size() || options.force_rename;
   if (options.strip_various) {
     if (StartsWith(name, kVariousArtists)) {
-      name.remove_prefix(kVariousArtists.size());
+      name.remove_prefix(sizeof kVariousArtists - 1);
       selected = true;
     }
     if (StartsWith(name, kVarious)) {
-      name.remove_prefix(kVarious.size());
+      name.remove_prefix(sizeof kVarious - 1);
       selected = true;
     }
   }
@@ -254,10 +267,7 @@ std::size_t PutRenameLine(char* out, std::string_view entry, std::string_view pa
 
 }  // namespace
 
-bool IsEntryLine(std::string_view line) {
-  // A fixed-size compare: the scan asks this of every line.
-  return line.size() >= 8 && std::memcmp(line.data(), "#EXTINF:", 8) == 0;
-}
+bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
 ConvertOptions CurrentConvertOptions() {
   ConvertOptions options;
@@ -270,7 +280,7 @@ ConvertOptions CurrentConvertOptions() {
 }
 
 Str255 JoinedNewName(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
-  std::array<char, Str255::kMaxLength> buffer;
+  std::array<char, Str255::kMaxLength + kPassSlack> buffer;
   bool percent = false;
   const std::size_t length = BuildNewName(entry_line.view(), path_line.view(), options, buffer.data(), percent);
   return Str255(std::string_view(buffer.data(), length));
