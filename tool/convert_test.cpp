@@ -36,6 +36,11 @@ struct Case {
   std::optional<std::string> new_name;  // nothing: no line
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.entry)) << " / " << testing::PrintToString(std::string(c.path)) << " -"
+      << c.options;
+}
+
 class RenameLineTable : public testing::TestWithParam<Case> {};
 
 TEST_P(RenameLineTable, GivesTheLineOrNone) {

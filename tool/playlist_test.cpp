@@ -54,6 +54,8 @@ struct ScanCase {
   int32_t entries_read, rename_count;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
 class ScanTable : public ScanTest, public testing::WithParamInterface<ScanCase> {};
 
 TEST_P(ScanTable, WritesTheScriptAndCounts) {
@@ -138,6 +140,8 @@ struct FaultCase {
   uint16_t code;
   const char* message;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanFaults : public ScanTest, public testing::WithParamInterface<FaultCase> {};
 

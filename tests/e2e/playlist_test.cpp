@@ -87,6 +87,8 @@ struct PreviewCase {
   int read, renamed;
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+
 class PreviewTable : public testing::TestWithParam<PreviewCase> {};
 
 TEST_P(PreviewTable, LeavesTheScriptToRead) {
@@ -161,6 +163,8 @@ struct RenameCase {
   std::string playlist;
   Files before, after;  // besides the playlist
 };
+
+void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
 
 class RenameTable : public testing::TestWithParam<RenameCase> {};
 
