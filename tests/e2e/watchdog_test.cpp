@@ -66,6 +66,16 @@ TEST(Watchdog, SilentCodesPassToTheEarlierExitRoutineAndKeepTheCode) {
   }
 }
 
+TEST(Watchdog, InstalledTwiceItStillHandsOnAndReportsOnce) {
+  const RunResult silent = RunClient({"twice", "halt", "0"});
+  EXPECT_EQ(silent.exit_code, 0);
+  EXPECT_EQ(silent.out, std::string(kEarlierRoutineLine) + "\r\n");
+  const RunResult report = RunClient({"twice", "halt", "4"});
+  EXPECT_EQ(report.exit_code, 1);
+  ExpectLinesMatch(Lines(report.out), ReportPattern("4", "0000:0000", "Too many open files (no handles left)."),
+                   report.out);
+}
+
 TEST(Watchdog, OtherCodesGetTheReportAndEndWithOne) {
   struct Case {
     const char* code;

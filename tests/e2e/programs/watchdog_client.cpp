@@ -45,11 +45,10 @@ int main(int argc, char** argv) {
   toolbox::ToolboxStartup();
   routine_before_ours = platform::CurrentExitRoutine();
   platform::SetExitRoutine(EarlierExitRoutine);
-  if (!args.empty() && args[0] == "plain") {
-    args.erase(args.begin());
-  } else {
-    toolbox::InstallWatchdog();
-  }
+  const std::string installs = args.empty() ? "" : args[0];
+  if (installs == "plain" || installs == "twice") args.erase(args.begin());
+  if (installs != "plain") toolbox::InstallWatchdog();
+  if (installs == "twice") toolbox::InstallWatchdog();
   const std::string action = args.empty() ? "" : args[0];
   const std::string operand = args.size() > 1 ? args[1] : "";
   if (action == "halt") toolbox::Halt(static_cast<uint16_t>(std::atoi(operand.c_str())));
@@ -57,6 +56,6 @@ int main(int argc, char** argv) {
   if (action == "segv") toolbox::Halt(static_cast<uint16_t>(*null_pointer = 1));
   if (action == "stack") toolbox::Halt(static_cast<uint16_t>(Recurse(0)));
   if (action == "oom") toolbox::HaltOutOfMemory(operand);
-  platform::TheConsole().WriteLine("usage: watchdog_client [plain] halt N | divide | segv | stack | oom MODULE");
+  platform::TheConsole().WriteLine("usage: watchdog_client [plain|twice] halt N | divide | segv | stack | oom MODULE");
   toolbox::Halt(2);
 }
