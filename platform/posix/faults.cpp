@@ -27,46 +27,37 @@ uintptr_t stack_low = 0;
 uintptr_t stack_high = 0;
 bool installed = false;
 
-uintptr_t FaultingCodeAddress([[maybe_unused]] const siginfo_t* info, void* context) {
-  const auto* uc = static_cast<const ucontext_t*>(context);
+// The faulting instruction and the stack pointer at the fault, from the signal context.
+struct FaultRegisters {
+  uintptr_t code = 0;
+  uintptr_t stack = 0;
+};
+
+FaultRegisters ReadRegisters([[maybe_unused]] const siginfo_t* info, void* context) {
+  [[maybe_unused]] const auto* uc = static_cast<const ucontext_t*>(context);
 #if defined(__x86_64__)
-  return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+  return {static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]), static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP])};
 #elif defined(__i386__)
-  return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
+  return {static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]), static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_ESP])};
 #elif defined(__aarch64__)
-  return static_cast<uintptr_t>(uc->uc_mcontext.pc);
+  return {static_cast<uintptr_t>(uc->uc_mcontext.pc), static_cast<uintptr_t>(uc->uc_mcontext.sp)};
 #else
-  (void)uc;
-  // Elsewhere only SIGFPE reliably names the instruction in si_addr.
-  return info->si_signo == SIGFPE ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  // Elsewhere only SIGFPE reliably names the instruction, in si_addr.
+  return {info->si_signo == SIGFPE ? reinterpret_cast<uintptr_t>(info->si_addr) : 0, 0};
 #endif
 }
 
-uintptr_t StackPointer(void* context) {
-  const auto* uc = static_cast<const ucontext_t*>(context);
-#if defined(__x86_64__)
-  return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
-#elif defined(__i386__)
-  return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_ESP]);
-#elif defined(__aarch64__)
-  return static_cast<uintptr_t>(uc->uc_mcontext.sp);
-#else
-  (void)uc;
-  return 0;
-#endif
-}
-
-bool IsStackOverflow(const siginfo_t* info, void* context) {
+bool IsStackOverflow(const siginfo_t* info, uintptr_t sp) {
   const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
   if (stack_high != 0 && address < stack_high && address + kGuardReach >= stack_low) return true;
   // Another thread's stack: the access fell just below the stack pointer.
-  const uintptr_t sp = StackPointer(context);
   return sp != 0 && address < sp + 256 && address + 65536 >= sp;
 }
 
 void OnFault(int signal, siginfo_t* info, void* context) {
-  const uint16_t code = signal == SIGFPE ? 200 : IsStackOverflow(info, context) ? 202 : 216;
-  TerminateWithRuntimeError(code, FaultingCodeAddress(info, context));
+  const FaultRegisters registers = ReadRegisters(info, context);
+  const uint16_t code = signal == SIGFPE ? 200 : IsStackOverflow(info, registers.stack) ? 202 : 216;
+  TerminateWithRuntimeError(code, registers.code);
 }
 
 void RecordMainStack() {
