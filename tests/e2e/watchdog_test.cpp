@@ -3,6 +3,8 @@
 // memory as its arguments say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -115,7 +117,7 @@ TEST(Watchdog, RuntimeErrorsAreReportedWithTheirAddress) {
   }
 }
 
-TEST(Watchdog, WithoutTheWatchdogARuntimeErrorEndsWithItsNumber) {
+TEST(Watchdog, WithoutTheWatchdogARuntimeErrorEndsWithItsNumberAndALine) {
   struct Case {
     const char* action;
     int code;
@@ -124,6 +126,9 @@ TEST(Watchdog, WithoutTheWatchdogARuntimeErrorEndsWithItsNumber) {
     const RunResult r = RunClient({"plain", c.action});
     EXPECT_EQ(r.exit_code, c.code) << c.action;
     EXPECT_EQ(r.out, std::string(kEarlierRoutineLine) + "\r\n") << c.action;
+    // No crash passes in silence: the code and address go to standard error.
+    EXPECT_EQ(r.err.rfind("Runtime error " + std::to_string(c.code) + " at ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
 }
 
