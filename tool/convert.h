@@ -59,7 +59,7 @@ ConvertOptions CurrentConvertOptions();
 
 // The new file name built from the entry line and the path line (title, extension,
 // trimming, swapping, joining, the character pass), before the rename decision and the
-// Various prefixes.
+// Various prefixes. The pass never touches a byte of a well-formed UTF-8 character.
 toolbox::Str255 JoinedNewName(toolbox::Str255 entry_line, toolbox::Str255 path_line, const ConvertOptions& options);
 
 // The whole conversion without files: the ren line for the entry, or nothing when the
@@ -71,8 +71,8 @@ std::optional<std::string> RenameLine(toolbox::Str255 entry_line, toolbox::Str25
 // What failed during one step of the scan.
 enum class ScanFault { kNone, kPlaylistRead, kScriptWrite };
 
-// Reads the path line that follows `entry_line` from `playlist` and writes the ren line,
-// if any, to `script`, counting it in RenameCount. A file error is left pending and
+// Reads exactly one line, the path line that follows `entry_line`, from `playlist` and
+// writes the ren line, if any, to `script`, counting it in RenameCount. A file error is left pending and
 // reported by which file it hit.
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script);
 
