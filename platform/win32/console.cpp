@@ -218,21 +218,8 @@ class ConsoleScreen : public Win32ConsoleBase {
   void Write(std::string_view bytes) override {
     int columns, rows, top;
     if (!Geometry(columns, rows, top)) return;
-    if (whole_screen_) {
-      // The window is the whole screen: the console's own processing of CR, LF and
-      // backspace, wrapping and scrolling are the rules, and the scroll-back is kept.
-      while (!bytes.empty()) {
-        DWORD put = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 14));
-        if (!WriteConsoleA(out_, bytes.data(), chunk, &put, nullptr) || put == 0) {
-          failed_ = true;
-          return;
-        }
-        bytes.remove_prefix(put);
-      }
-      return;
-    }
-    WriteInWindow(bytes, top);
+    if (whole_screen_) WriteOnScreen(bytes);
+    else WriteInWindow(bytes, top);
   }
 
   bool Flush() override { return !failed_; }
@@ -333,6 +320,73 @@ class ConsoleScreen : public Win32ConsoleBase {
     return SMALL_RECT{0, static_cast<SHORT>(top - 1), kImageColumns - 1, static_cast<SHORT>(top - 1 + kImageRows - 1)};
   }
 
+  // The window is the whole screen: runs of characters go through WriteConsoleA, and
+  // a line feed at the bottom of the buffer lets the console scroll, so the scroll-back
+  // is kept. The control bytes and the right edge are handled here, because consoles
+  // differ there (a line feed that also returns, a wrap put off until the next byte).
+  void WriteOnScreen(std::string_view bytes) {
+    while (!bytes.empty() && !failed_) {
+      CONSOLE_SCREEN_BUFFER_INFO info;
+      if (!GetConsoleScreenBufferInfo(out_, &info)) {
+        failed_ = true;
+        return;
+      }
+      COORD at = info.dwCursorPosition;
+      const auto c = static_cast<uint8_t>(bytes.front());
+      if (IsControl(c)) {
+        bytes.remove_prefix(1);
+        if (c == 7) {
+          Put("\a");  // rings, moves nothing
+          continue;
+        }
+        if (c == 8 && at.X > 0) --at.X;
+        if (c == 13) at.X = 0;
+        if (c == 10) {
+          if (at.Y + 1 < info.dwSize.Y) {
+            ++at.Y;
+          } else {
+            const SHORT column = at.X;
+            Put("\n");
+            if (GetConsoleScreenBufferInfo(out_, &info)) at = info.dwCursorPosition;
+            at.X = column;
+          }
+        }
+        SetConsoleCursorPosition(out_, at);
+        continue;
+      }
+      std::size_t run = 1;
+      while (run < bytes.size() && !IsControl(static_cast<uint8_t>(bytes[run]))) ++run;
+      const std::size_t room = static_cast<std::size_t>(std::max(info.dwSize.X - at.X, 1));
+      if (run < room) {
+        Put(bytes.substr(0, run));
+        bytes.remove_prefix(run);
+        continue;
+      }
+      // The last column is put in place without moving the cursor; then a line end.
+      Put(bytes.substr(0, room - 1));
+      const COORD edge{static_cast<SHORT>(info.dwSize.X - 1), at.Y};
+      DWORD done = 0;
+      WriteConsoleOutputCharacterA(out_, bytes.data() + room - 1, 1, edge, &done);
+      FillConsoleOutputAttribute(out_, info.wAttributes, 1, edge, &done);
+      Put("\r\n");
+      bytes.remove_prefix(room);
+    }
+  }
+
+  static bool IsControl(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+
+  void Put(std::string_view bytes) {
+    while (!bytes.empty()) {
+      DWORD put = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 14));
+      if (!WriteConsoleA(out_, bytes.data(), chunk, &put, nullptr) || put == 0) {
+        failed_ = true;
+        return;
+      }
+      bytes.remove_prefix(put);
+    }
+  }
+
   // A text window smaller than the screen: the write rules carried out cell by cell,
   // wrapping and scrolling inside the window only. `top` is the screen's first buffer row.
   void WriteInWindow(std::string_view bytes, int top) {
@@ -346,7 +400,7 @@ class ConsoleScreen : public Win32ConsoleBase {
     };
     while (!bytes.empty()) {
       const auto c = static_cast<uint8_t>(bytes.front());
-      if (c == 7 || c == 8 || c == 10 || c == 13) {
+      if (IsControl(c)) {
         if (c == 8 && x > left_) --x;
         if (c == 10) line_feed();
         if (c == 13) x = left_;
@@ -356,8 +410,7 @@ class ConsoleScreen : public Win32ConsoleBase {
       std::size_t run = 0;
       const std::size_t room = static_cast<std::size_t>(right_ - x + 1);
       while (run < bytes.size() && run < room) {
-        const auto b = static_cast<uint8_t>(bytes[run]);
-        if (b == 7 || b == 8 || b == 10 || b == 13) break;
+        if (IsControl(static_cast<uint8_t>(bytes[run]))) break;
         ++run;
       }
       const COORD at{static_cast<SHORT>(x - 1), static_cast<SHORT>(top + y - 2)};
