@@ -1,26 +1,11 @@
 // Win32 environment, the program's own path and the system version.
 #include <string>
-#include <vector>
 
+#include "platform/ascii.h"
 #include "platform/environment.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
-namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<std::string> LookupEnv(std::string_view name) {
   char* block = GetEnvironmentStringsA();
   if (block == nullptr) return std::nullopt;
@@ -42,13 +27,12 @@ std::optional<std::string> LookupEnv(std::string_view name) {
 std::string GetEnv(std::string_view name) { return LookupEnv(name).value_or(std::string()); }
 
 std::string ProgramFilePath() {
-  std::vector<char> buf(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return std::string();
-    if (n < buf.size()) return std::string(buf.data(), n);
-    buf.resize(buf.size() * 2);  // the name was cut: try again with more room
-  }
+  return win32::TextOfCall(
+      [](char* buffer, DWORD size) {
+        const DWORD n = GetModuleFileNameA(nullptr, buffer, size);
+        return n == size ? size * 2 : n;  // cut short: ask again with more room
+      },
+      std::string());
 }
 
 void OsVersion(int& major, int& minor) {

@@ -3,7 +3,6 @@
 // Names are bytes of the ANSI code page, handed to the system unchanged.
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -130,13 +129,7 @@ bool DirSearch::Next() {
 // --- Directories and paths ---------------------------------------------------------
 
 std::string CurrentDirectory() {
-  std::vector<char> buf(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(buf.size()), buf.data());
-    if (n == 0) return ".";
-    if (n < buf.size()) return std::string(buf.data(), n);
-    buf.resize(n);
-  }
+  return win32::TextOfCall([](char* buffer, DWORD size) { return GetCurrentDirectoryA(size, buffer); }, ".");
 }
 
 void ChangeDirectory(std::string_view path) {
@@ -154,13 +147,8 @@ void ChangeDirectory(std::string_view path) {
 
 std::string AbsolutePath(std::string_view path) {
   const std::string text(path.empty() ? "." : path);
-  std::vector<char> buf(MAX_PATH);
-  for (;;) {
-    const DWORD n = GetFullPathNameA(text.c_str(), static_cast<DWORD>(buf.size()), buf.data(), nullptr);
-    if (n == 0) return text;
-    if (n < buf.size()) return std::string(buf.data(), n);
-    buf.resize(n);
-  }
+  return win32::TextOfCall(
+      [&text](char* buffer, DWORD size) { return GetFullPathNameA(text.c_str(), size, buffer, nullptr); }, text);
 }
 
 void EraseFile(std::string_view name) {

@@ -10,7 +10,9 @@
 #endif
 #include <windows.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -52,6 +54,20 @@ using ScopedFindHandle = OwnedHandle<&::FindClose>;
 inline bool IsDirectory(const char* path) {
   const DWORD attr = GetFileAttributesA(path);
   return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The text of a call in the manner of GetCurrentDirectoryA: `call(buffer, size)` gives
+// the length written, or the size it needs when the buffer is too small, or 0 on a
+// failure (then `fallback`).
+template <typename Call>
+std::string TextOfCall(Call call, std::string fallback) {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return fallback;
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(n);
+  }
 }
 
 }  // namespace platform::win32
