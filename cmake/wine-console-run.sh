@@ -2,11 +2,12 @@
 # Runs a Windows test program under Wine inside a tmux session, where Wine gives it a
 # real console (as it does for every program started from a terminal), then shows the
 # program's output and ends with its exit code. Tests that found no console count as
-# a failure here: running them is the point.
+# a failure here: running them is the point. Without tmux it ends with 77, which ctest
+# shows as a skipped test.
 set -euo pipefail
 if ! command -v tmux >/dev/null; then
   echo "tmux is not installed: the console tests did not run."
-  exit 0
+  exit 77
 fi
 work=$(mktemp -d)
 socket="$work/tmux.sock"
