@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kFileExists = "File already exists.\r\n\r\n";
 constexpr std::string_view kInvalidParameter = "Invalid parameter.\r\n\r\n";
 constexpr std::string_view kArgumentMissing = "Argument missing\r\n";
+constexpr std::string_view kInvalidName = "Invalid name.\r\n\r\n";
 constexpr std::string_view kUsage =
     "sonvia-cmd, the command interpreter of Sonvia.\r\n"
     "Usage: sonvia-cmd /c BATCHFILE   or   sonvia-cmd /c COMMAND\r\n"
@@ -54,7 +55,7 @@ std::string FileSystemMessage(int err) {
     case ENOTEMPTY: return std::string(kFileExists);
     case ENOENT:
     case ENOTDIR: return "Path not found.\r\n\r\n";
-    case ENAMETOOLONG: return "Invalid name.\r\n\r\n";
+    case ENAMETOOLONG: return std::string(kInvalidName);
     case EACCES:
     case EPERM:
     case EROFS:
@@ -66,11 +67,23 @@ std::string FileSystemMessage(int err) {
   }
 }
 
+// A NUL byte would end the name early at the system call, so it would reach another
+// name than the one written.
+bool HoldsNul(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    if (name.find('\0') != std::string::npos) return true;
+  return false;
+}
+
 // Two names or the command's message. Empty names count as missing, as in cmd.exe.
 bool TakeTwoNames(std::string_view command, std::string_view rest, Session& session, Arguments& args) {
   args = ParseArguments(rest);
   if (!args.refusal.empty()) {
     Fail(session, args.refusal);
+    return false;
+  }
+  if (HoldsNul(args.names)) {
+    Fail(session, kInvalidName);
     return false;
   }
   if (args.names.size() < 2 || args.names[0].empty() || args.names[1].empty()) {
@@ -172,6 +185,7 @@ void Del(std::string_view rest, Session& session) {
   const Arguments args = ParseArguments(rest);
   if (!args.refusal.empty()) return Fail(session, args.refusal);
   if (args.names.empty()) return Fail(session, kArgumentMissing);
+  if (HoldsNul(args.names)) return Fail(session, kInvalidName);
   session.error_level = 0;
   for (const std::string& name : args.names) {
     const auto found = ResolveName(name);
@@ -220,7 +234,7 @@ std::string CurrentPrompt() {
 
 // The /c text names a batch file: run it. It is never handed to another program.
 bool RunNamedBatch(const CommandLine& command, Session& session) {
-  if (!IsBatchName(command.word)) return false;
+  if (!IsBatchName(command.word) || command.word.find('\0') != std::string_view::npos) return false;
   const auto found = ResolveName(std::string(command.word));
   struct stat st;
   if (!found || stat(found->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

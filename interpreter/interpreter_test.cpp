@@ -101,8 +101,11 @@ const std::string& Wine() {
     const std::string prefix = fs::weakly_canonical(ts::BinDir() + "/../wineprefix-interpreter").string();
     setenv("WINEPREFIX", prefix.c_str(), 1);
     setenv("WINEDEBUG", "-all", 1);
-    // Output to /dev/null: a server started here must not hold our pipes open.
-    ts::Run("/bin/sh", {"-c", "[ -d \"$WINEPREFIX\" ] || wineboot -i >/dev/null 2>&1; wineserver -p60 >/dev/null 2>&1"});
+    // One server for the whole run, and Wine's background services started here with
+    // their output on /dev/null: started by a test's run, they would hold its pipes open.
+    ts::Run("/bin/sh", {"-c",
+                        "exec </dev/null >/dev/null 2>&1; [ -d \"$WINEPREFIX\" ] || wineboot -i; "
+                        "wineserver -p60; wine cmd /c rem"});
     return found;
   }();
   return wine;
@@ -247,7 +250,7 @@ const std::vector<Row> kLikeCmdExe = {
      .out = "\r\n<DIR>>ren \"a.mp3\" \"c.mp3\" \r\n\r\n<DIR>>rem a & \"b\" \r\n\r\n<DIR>>Echo Off \r\n"},
     {.name = "EchoTextAndState",
      .before = {},
-     .script = "@echo\r\n@ECHO OFF\r\necho  two  blanks \r\necho\r\neCHo oN\r\n@echo\r\n",
+     .script = "@echo\r\n@ECHO OFF\r\necho  two  blanks \r\necho\r\necho hidden > nul\r\neCHo oN\r\n@echo\r\n",
      .after = {},
      .out = "Echo is ON\r\n two  blanks \r\nEcho is OFF\r\nEcho is ON\r\n"},
     {.name = "EmptyScript", .before = {}, .script = "", .after = {}},
@@ -434,6 +437,32 @@ const std::vector<Row> kStricter = {
      .before = {{"a\x81" "b.mp3", "A"}},
      .script = Quiet("ren \"a\x81" "b.mp3\" \"x\xff" "y.mp3\"\r\n"),
      .after = {{"x\xff" "y.mp3", "A"}}},
+    // Windows drops trailing blanks and dots and refuses < > | : in names; a POSIX
+    // name may hold them all.
+    {.name = "NamesAreTakenExactlyAsWritten",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}},
+     .script = Quiet("ren \"a.mp3\" \"x.mp3 \"\r\nren \"b.mp3\" \"y.\"\r\nren \"c.mp3\" \"A: <B>|.mp3\"\r\n"),
+     .after = {{"x.mp3 ", "A"}, {"y.", "B"}, {"A: <B>|.mp3", "C"}}},
+    // On Windows the two would be one name; on POSIX they are two.
+    {.name = "RenTargetDifferingOnlyInCaseIsAnotherName",
+     .before = {{"a.mp3", "A"}, {"B.mp3", "B"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"b.mp3", "A"}, {"B.mp3", "B"}}},
+    // cmd.exe says "File not found." and goes on with error level 0 (or crashes).
+    {.name = "TooLongATargetIsRefusedAndTheNextLineRuns",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .script = Quiet("ren \"a.mp3\" \"" + std::string(1000, 'x') + "\"\r\nren \"b.mp3\" \"c.mp3\"\r\n"
+                     "ren \"a.mp3\" \"" + std::string(256, 'y') + "\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"c.mp3", "B"}},
+     .err = "Invalid name.\r\n\r\nInvalid name.\r\n\r\n",
+     .exit_code = 1},
+    // A NUL byte would cut the name short at the system call: "a\0b" must not reach "a".
+    {.name = "ANulByteInANameIsRefused",
+     .before = {{"a", "A"}},
+     .script = Quiet(std::string("ren \"a\0b\" \"c\"\r\nren \"a\" \"c\0d\"\r\ndel a\0b\r\n", 39)),
+     .after = {{"a", "A"}},
+     .err = "Invalid name.\r\n\r\nInvalid name.\r\n\r\nInvalid name.\r\n\r\n",
+     .exit_code = 1},
     {.name = "SeveralArgumentsAreJoinedAndQuotedAgain",
      .before = {{"a b.mp3", "A"}},
      .after = {{"c.mp3", "A"}},

@@ -81,11 +81,16 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 int LinkThenUnlink(const std::string& from, const std::string& to) {
+  struct stat before;
+  if (lstat(from.c_str(), &before) != 0) return errno;
   if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
     const int err = errno;
     return err == EPERM || err == EOPNOTSUPP || err == EMLINK ? kNoSafeRename : err;
   }
-  // Both names now lead to the file; if the old one cannot go, nothing is lost.
+  // Both names now lead to the file. The old name goes only while it still leads to
+  // that same file: should it have been replaced meanwhile, both names stay.
+  struct stat now;
+  if (lstat(from.c_str(), &now) != 0 || now.st_dev != before.st_dev || now.st_ino != before.st_ino) return 0;
   if (unlink(from.c_str()) != 0) return errno;
   return 0;
 }
