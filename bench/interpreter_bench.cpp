@@ -90,6 +90,7 @@ double RunScript(const std::string& cmd, const std::string& dir, int count) {
   FILE* f = std::fopen((dir + "/Kalvo.Bat").c_str(), "wb");
   if (f == nullptr || std::fwrite(script.data(), 1, script.size(), f) != script.size() || std::fclose(f) != 0)
     Die("write Kalvo.Bat");
+  sync();  // the creations and the script on disk first, so neither side pays for them
   const auto start = Clock::now();
   if (Spawn({cmd, "/c", "kalvo.bat"}, dir) != 0) Die("sonvia-cmd failed");
   const double t = Seconds(start);
@@ -107,6 +108,7 @@ double RunLoop(const std::string& dir, int count) {
   }
   const int here = open(".", O_RDONLY | O_DIRECTORY);
   if (here < 0 || chdir(dir.c_str()) != 0) Die("chdir " + dir);
+  sync();
   const auto start = Clock::now();
   for (int i = 0; i < count; ++i)
     if (renameat2(AT_FDCWD, from[i].c_str(), AT_FDCWD, to[i].c_str(), RENAME_NOREPLACE) != 0) Die("renameat2");

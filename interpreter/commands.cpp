@@ -292,6 +292,7 @@ void RunBatch(const std::string& path, Session& session) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
       const char c = buffer[i];
+      if (static_cast<unsigned char>(c) > '\r' && !skip_lf) continue;
       if (skip_lf) {
         skip_lf = false;
         if (c == '\n') {

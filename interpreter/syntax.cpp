@@ -14,20 +14,19 @@ std::string Refusal(char c) {
          "' outside double quotes is not supported (one command per line, output to nul only).\r\n";
 }
 
+bool IsSpecial(char c) { return c == '>' || c == '<' || c == '&' || c == '|' || c == '^'; }
+
 // Walks `rest` with the quote state, takes out each "> nul" and refuses the other
-// characters that would chain, pipe or redirect in cmd.exe.
+// characters that would chain, pipe or redirect in cmd.exe. The text between them is
+// copied in whole runs: this runs once for every line of a script.
 Arguments StripRedirection(std::string_view rest, std::string& body) {
   Arguments result;
   bool quoted = false;
-  std::size_t i = 0;
-  while (i < rest.size()) {
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
     const char c = rest[i];
     if (c == '"') quoted = !quoted;
-    if (quoted || (c != '>' && c != '<' && c != '&' && c != '|' && c != '^')) {
-      body += c;
-      ++i;
-      continue;
-    }
+    if (quoted || !IsSpecial(c)) continue;
     if (c != '>') {
       result.refusal = Refusal(c);
       return result;
@@ -35,16 +34,17 @@ Arguments StripRedirection(std::string_view rest, std::string& body) {
     std::size_t j = i + 1;
     while (j < rest.size() && IsBlank(rest[j])) ++j;
     std::size_t end = j;
-    while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '"' && rest[end] != '>' &&
-           rest[end] != '<' && rest[end] != '&' && rest[end] != '|')
-      ++end;
+    while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '"' && !IsSpecial(rest[end])) ++end;
     if (!EqualsIgnoringCase(rest.substr(j, end - j), "nul")) {
       result.refusal = Refusal(c);
       return result;
     }
     result.output_to_nul = true;
-    i = end;
+    body.append(rest.substr(copied, i - copied));
+    copied = end;
+    i = end - 1;
   }
+  body.append(rest.substr(copied));
   return result;
 }
 
@@ -85,8 +85,7 @@ CommandLine SplitCommand(std::string_view line) {
     return result;
   }
   std::size_t end = i;
-  while (end < line.size() && !IsBlank(line[end]) && line[end] != '"' && line[end] != '>' && line[end] != '<' &&
-         line[end] != '&' && line[end] != '|')
+  while (end < line.size() && !IsBlank(line[end]) && line[end] != '"' && (line[end] == '^' || !IsSpecial(line[end])))
     ++end;
   result.word = line.substr(i, end - i);
   result.rest = line.substr(end);
@@ -97,6 +96,7 @@ Arguments ParseArguments(std::string_view rest) {
   std::string body;
   Arguments result = StripRedirection(rest, body);
   if (!result.refusal.empty()) return result;
+  result.names.reserve(2);
   std::size_t i = 0;
   for (;;) {
     while (i < body.size() && IsBlank(body[i])) ++i;
