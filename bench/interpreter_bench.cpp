@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,11 +117,6 @@ double RunLoop(const std::string& dir, int count) {
   return t;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,25 +128,28 @@ int main(int argc, char** argv) {
   std::string base = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/sonvia-bench-XXXXXX";
   if (mkdtemp(base.data()) == nullptr) Die("mkdtemp");
 
-  constexpr int kRounds = 5;
-  std::vector<double> script_times, loop_times;
+  // A directory made last is faster to work in (its blocks are still hot), and so is
+  // the side that runs second: four rounds take every order of making and running once.
+  constexpr int kRounds = 4;
+  double script = 0, loop = 0;
   for (int round = 0; round < kRounds; ++round) {
     const std::string a = base + "/script", b = base + "/loop";
-    MakeFiles(a, renames);
-    MakeFiles(b, renames);
-    // Alternate the order so neither side always meets a warmer cache.
-    if (round % 2 == 0) {
-      script_times.push_back(RunScript(cmd, a, renames));
-      loop_times.push_back(RunLoop(b, renames));
+    const bool script_made_first = round % 2 == 0, script_runs_first = round / 2 == 0;
+    MakeFiles(script_made_first ? a : b, renames);
+    MakeFiles(script_made_first ? b : a, renames);
+    if (script_runs_first) {
+      script += RunScript(cmd, a, renames);
+      loop += RunLoop(b, renames);
     } else {
-      loop_times.push_back(RunLoop(b, renames));
-      script_times.push_back(RunScript(cmd, a, renames));
+      loop += RunLoop(b, renames);
+      script += RunScript(cmd, a, renames);
     }
     RemoveFiles(a, renames);
     RemoveFiles(b, renames);
   }
-  const double script = Median(script_times), loop = Median(loop_times);
-  std::printf("renames: %d through one batch file, median of %d rounds\n", renames, kRounds);
+  script /= kRounds;
+  loop /= kRounds;
+  std::printf("renames: %d through one batch file, mean of %d rounds\n", renames, kRounds);
   std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a rename)\n", script, script * 1e6 / renames);
   std::printf("  renameat2 loop (floor)    %8.3f s  (%.2f us a rename)\n", loop, loop * 1e6 / renames);
   std::printf("  ratio                     %8.3f   (target <= 1.15)\n", script / loop);
