@@ -161,6 +161,15 @@ void TextFile::WriteLine(std::string_view line) {
     return;
   }
   Impl& f = *impl_;
+  // The common case, a line and its end that fit in the buffer as it stands, in one copy.
+  if (f.buffer.size() - f.len >= line.size() + 2) {
+    char* out = f.buffer.data() + f.len;
+    std::memcpy(out, line.data(), line.size());
+    out[line.size()] = '\r';
+    out[line.size() + 1] = '\n';
+    f.len += line.size() + 2;
+    return;
+  }
   auto put = [&f](std::string_view bytes) {
     while (!bytes.empty()) {
       if (f.len == f.buffer.size() && !f.FlushBuffer()) return false;
