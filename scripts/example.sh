@@ -12,9 +12,7 @@ preview=false
 [ "${1:-}" = "--preview" ] && preview=true
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target sonvia >/dev/null
-# The interpreter the tool starts on Linux; its target exists once it is in the tree.
-cmake --build --preset default -j "$(nproc)" --target sonvia-cmd >/dev/null 2>&1 || true
+cmake --build --preset default -j "$(nproc)" --target sonvia sonvia-cmd >/dev/null
 bin=$root/build/bin
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sonvia-example-XXXXXX")
@@ -32,9 +30,6 @@ if $preview; then
   echo "Kalvo.Bat, the rename script that the interpreter would run:"
   tr -d '\r' < Kalvo.Bat
 else
-  if [ ! -x "$bin/sonvia-cmd" ]; then
-    echo "(sonvia-cmd is not built yet, so nothing can be renamed and Kalvo.Bat stays)"
-  fi
   # COMSPEC unset: on Linux the tool starts the sonvia-cmd beside it.
   env -u COMSPEC "$bin/sonvia" sampler
 fi
