@@ -3,20 +3,13 @@
 #include <cstdlib>
 
 #include "platform/environment.h"
+#include "tests/support/test_support.h"
 
 namespace platform {
 namespace {
 
-void SetVar(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value);
-#else
-  setenv(name, value, 1);
-#endif
-}
-
 TEST(EnvironmentTest, NamesIgnoreAsciiCase) {
-  SetVar("SONVIA_Test_Var", "value");
+  testing_support::ScopedEnv var("SONVIA_Test_Var", "value");
   EXPECT_EQ(GetEnv("sonvia_test_var"), "value");
   EXPECT_EQ(GetEnv("SONVIA_TEST_VAR"), "value");
   EXPECT_EQ(GetEnv("SONVIA_NOT_SET_ANYWHERE"), "");
@@ -25,24 +18,21 @@ TEST(EnvironmentTest, NamesIgnoreAsciiCase) {
 
 #ifndef _WIN32
 TEST(EnvironmentTest, AnExactMatchWinsOverOtherSpellings) {
-  setenv("sonvia_twice", "lower", 1);
-  setenv("SONVIA_TWICE", "upper", 1);
+  testing_support::ScopedEnv lower("sonvia_twice", "lower");
+  testing_support::ScopedEnv upper("SONVIA_TWICE", "upper");
   EXPECT_EQ(GetEnv("SONVIA_TWICE"), "upper");
   EXPECT_EQ(GetEnv("sonvia_twice"), "lower");
-  unsetenv("sonvia_twice");
-  unsetenv("SONVIA_TWICE");
 }
 
 TEST(EnvironmentTest, UnsetComspecIsTheInterpreterBesideTheProgram) {
-  const char* saved = std::getenv("COMSPEC");
-  const std::string keep = saved ? saved : "";
-  unsetenv("COMSPEC");
-  const std::string self = ProgramFilePath();
-  EXPECT_EQ(GetEnv("COMSPEC"), self.substr(0, self.rfind('/')) + "/sonvia-cmd");
-  EXPECT_EQ(GetEnv("comspec"), GetEnv("COMSPEC"));
-  setenv("COMSPEC", "", 1);
+  {
+    testing_support::ScopedEnv unset("COMSPEC", std::nullopt);
+    const std::string self = ProgramFilePath();
+    EXPECT_EQ(GetEnv("COMSPEC"), self.substr(0, self.rfind('/')) + "/sonvia-cmd");
+    EXPECT_EQ(GetEnv("comspec"), GetEnv("COMSPEC"));
+  }
+  testing_support::ScopedEnv empty("COMSPEC", "");
   EXPECT_EQ(GetEnv("COMSPEC"), "");  // set to empty: no interpreter at all
-  if (saved) setenv("COMSPEC", keep.c_str(), 1); else unsetenv("COMSPEC");
 }
 #endif
 

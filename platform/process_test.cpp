@@ -14,33 +14,18 @@
 namespace platform {
 namespace {
 
-void SetVar(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value);
-#else
-  setenv(name, value, 1);
-#endif
-}
-
 class ProgramStartTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetVar("SONVIA_TEST_CHILD", "echo");
-    SetVar("SONVIA_TEST_CHILD_OUT", out_.c_str());
-  }
-  void TearDown() override {
-    SetVar("SONVIA_TEST_CHILD", "");
-    SetVar("SONVIA_TEST_CHILD_OUT", "");
-    SetVar("SONVIA_TEST_CHILD_EXIT", "");
-  }
   std::string ChildSaw() { return testing_support::ReadFile(out_).value_or("<nothing>"); }
 
   testing_support::ScopedTempDir dir_;
   std::string out_ = dir_ / "child.txt";
+  testing_support::ScopedEnv child_{"SONVIA_TEST_CHILD", "echo"};
+  testing_support::ScopedEnv child_out_{"SONVIA_TEST_CHILD_OUT", out_};
 };
 
 TEST_F(ProgramStartTest, TheChildGetsDashAndTheArgumentTextUnchanged) {
-  SetVar("SONVIA_TEST_CHILD_EXIT", "7");
+  testing_support::ScopedEnv exit_code("SONVIA_TEST_CHILD_EXIT", "7");
   const std::string text = R"(/C move "My Music" "My_Music")";
   ASSERT_EQ(RunProgram(ProgramFilePath(), text), 0);
   EXPECT_EQ(DosError(), 0);

@@ -17,6 +17,7 @@ namespace {
 
 using testing_support::MakeDir;
 using testing_support::ScopedCurrentDir;
+using testing_support::ScopedEnv;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 
@@ -129,39 +130,16 @@ TEST_F(ExistenceTest, DirectoryExistsGivesTheFullPathAndLeavesTheCurrentDirector
   EXPECT_EQ(LastIoError(), 0);  // nothing left pending
 }
 
-void SetVar(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value);
-#else
-  setenv(name, value, 1);
-#endif
-}
-
 class RunShellCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* comspec = std::getenv("COMSPEC");
-    had_comspec_ = comspec != nullptr;
-    if (had_comspec_) saved_comspec_ = comspec;
-  }
-  void TearDown() override {
-    SetVar("COMSPEC", saved_comspec_.c_str());
-    SetVar("SONVIA_TEST_CHILD", "");
-    SetVar("SONVIA_TEST_CHILD_OUT", "");
-#ifndef _WIN32
-    if (!had_comspec_) unsetenv("COMSPEC");
-#endif
-  }
   ScopedTempDir dir_;
-  bool had_comspec_ = false;
-  std::string saved_comspec_;
 };
 
 TEST_F(RunShellCommandTest, StartsTheInterpreterWithSlashCAndTheCommand) {
   const std::string out = dir_ / "child.txt";
-  SetVar("COMSPEC", platform::ProgramFilePath().c_str());
-  SetVar("SONVIA_TEST_CHILD", "echo");
-  SetVar("SONVIA_TEST_CHILD_OUT", out.c_str());
+  ScopedEnv comspec("COMSPEC", platform::ProgramFilePath());
+  ScopedEnv child("SONVIA_TEST_CHILD", "echo");
+  ScopedEnv child_out("SONVIA_TEST_CHILD_OUT", out);
   platform::SetDosError(99);
   RunShellCommand(R"(move "A B" "A_B")");
   EXPECT_EQ(LastDosError(), 0);
@@ -173,13 +151,13 @@ TEST_F(RunShellCommandTest, StartsTheInterpreterWithSlashCAndTheCommand) {
 }
 
 TEST_F(RunShellCommandTest, AMissingInterpreterLeavesCode2) {
-  SetVar("COMSPEC", (dir_ / "no-such-cmd.exe").c_str());
+  ScopedEnv comspec("COMSPEC", dir_ / "no-such-cmd.exe");
   RunShellCommand("move \"a\" \"b\"");
   EXPECT_EQ(LastDosError(), 2);
 }
 
 TEST_F(RunShellCommandTest, AnEmptyCommandStartsNothing) {
-  SetVar("COMSPEC", (dir_ / "no-such-cmd.exe").c_str());
+  ScopedEnv comspec("COMSPEC", dir_ / "no-such-cmd.exe");
   platform::SetDosError(42);
   RunShellCommand("");
   EXPECT_EQ(LastDosError(), 42);  // untouched: no start was tried

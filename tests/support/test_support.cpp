@@ -1,6 +1,7 @@
 // The helpers of test_support.h that read the same on every platform (std::filesystem
 // and binary streams); the backends make directories and run programs.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,25 @@ ScopedCurrentDir::~ScopedCurrentDir() {
   std::error_code ec;
   std::filesystem::current_path(saved_, ec);
 }
+
+namespace {
+
+void PutEnv(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
+#endif
+}
+
+}  // namespace
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+  PutEnv(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { PutEnv(name_, saved_); }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);

@@ -37,6 +37,20 @@ class ScopedCurrentDir {
   std::string saved_;
 };
 
+// Sets (or, with nullopt, removes) an environment variable of this process for the
+// object's life, then puts back what was there. On Windows an empty value removes it.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> saved_;
+};
+
 void WriteFile(const std::string& path, std::string_view bytes);
 std::optional<std::string> ReadFile(const std::string& path);
 void MakeDir(const std::string& path);
