@@ -216,6 +216,33 @@ TEST_F(DirectoryModeWithInterpreter, FilesDotFoldersAndDeeperFoldersAreLeftAlone
   EXPECT_EQ(Convert({"-d", "Outer_Folder/Inner Folder"}), Lines{});
 }
 
+TEST_F(DirectoryModeWithInterpreter, PathsLongerThan255AreNeverCut) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' current directory is held to MAX_PATH";
+#else
+  // "<parent>/Music" is exactly 255 characters; the folder meant lies one level beside
+  // it, so a path cut at 255 would name the wrong one.
+  const std::size_t filler = 255 - dir_.path().size() - std::string("/Music").size() - 2 - 100;
+  ASSERT_LT(filler, 200u);
+  const std::string parent = dir_.path() + "/" + std::string(100, 'f') + "/" + std::string(filler, 'g');
+  ASSERT_EQ((parent + "/Music").size(), 255u);
+  MakeDir(parent + "/Music/Wrong Folder");
+  MakeDir(parent + "/Music Collection/In Collection");
+
+  RunOptions inside;
+  inside.cwd = parent + "/Music Collection";
+  const Lines lines = Convert({"-d", "-u"}, inside);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "In Collection -> In_Collection" + kMoved);
+
+  RunOptions above;
+  above.cwd = parent;
+  EXPECT_EQ(Convert({"-d", "Music Collection/In_Collection/..", "-u"}, above),
+            Lines{"In_Collection -> In_Collection" + kUnchanged});
+  EXPECT_EQ(Listing(parent + "/Music"), Lines{"Wrong Folder/"});
+#endif
+}
+
 TEST_F(DirectoryModeWithInterpreter, HiddenFolderGetsNoLine) {
 #ifndef _WIN32
   GTEST_SKIP() << "on POSIX a hidden entry is a dot name, passed over by the dot rule as well";
