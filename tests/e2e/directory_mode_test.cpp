@@ -249,11 +249,14 @@ TEST_F(DirectoryModeWithInterpreter, HiddenFolderGetsNoLine) {
 #else
   MakeDir(dir_ / "Hidden Folder");
   MakeDir(dir_ / "Shown Folder");
-  const RunResult attrib = testing_support::Run(interpreter_, {"/c", "attrib", "+h", "Hidden Folder"}, {dir_.path()});
+  RunOptions here;
+  here.cwd = dir_.path();
+  const RunResult attrib = testing_support::Run(interpreter_, {"/c", "attrib", "+h", "Hidden Folder"}, here);
   ASSERT_EQ(attrib.exit_code, 0) << attrib.out << attrib.err;
+  // The search the mode makes must no longer see it.
   platform::DirSearch search;
-  if (search.First(dir_ / "Hidden Folder", platform::kAttrDirectory))
-    GTEST_SKIP() << "this file system keeps no hidden attribute";
+  for (bool found = search.First(dir_ / "*.*", platform::kAttrDirectory); found; found = search.Next())
+    if (search.entry().name == "Hidden Folder") GTEST_SKIP() << "this file system keeps no hidden attribute";
 
   EXPECT_EQ(Convert({"-d", ".", "-u"}), Lines{"Shown Folder -> Shown_Folder" + kMoved});
   EXPECT_EQ(Listing(dir_.path()), (Lines{"Hidden Folder/", "Shown_Folder/"}));
