@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -21,5 +22,8 @@ void SetDosError(uint16_t code);
 
 // errno (POSIX) or GetLastError (Win32) to a DOS code, with `fallback` for the rest.
 uint16_t DosCodeFromNative(int native, uint16_t fallback);
+
+// The DOS code for `path` not being found: 3 when its directory is missing, else 2.
+uint16_t NotFoundCode(std::string_view path);
 
 }  // namespace platform

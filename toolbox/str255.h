@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ class Str255 {
     return *this;
   }
   Str255& operator+=(const Str255& tail) { return *this += tail.view(); }
+  Str255& operator+=(const char* tail) { return *this += std::string_view(tail); }
+  Str255& operator+=(const std::string& tail) { return *this += std::string_view(tail); }
   Str255& operator+=(char c) { return *this += std::string_view(&c, 1); }
 
   // Removes `count` characters from 1-based `position` on; the rest moves up.
@@ -61,6 +64,10 @@ class Str255 {
   friend bool operator==(const Str255& a, const Str255& b) { return a.view() == b.view(); }
   friend bool operator==(const Str255& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const Str255& a, const char* b) { return a.view() == std::string_view(b); }
+  friend bool operator==(const Str255& a, const std::string& b) { return a.view() == b; }
+
+  // For test messages and diagnostics.
+  friend std::ostream& operator<<(std::ostream& out, const Str255& s) { return out.write(s.view().data(), static_cast<std::streamsize>(s.length())); }
 
  private:
   void Assign(std::string_view text) {

@@ -1,5 +1,8 @@
 // errno to DOS codes, for every POSIX operation of the platform layer.
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <string>
 
 #include "platform/errors.h"
 
@@ -27,6 +30,14 @@ uint16_t DosCodeFromNative(int native, uint16_t fallback) {
     case EXDEV: return 17;
     default: return fallback;
   }
+}
+
+uint16_t NotFoundCode(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return 2;
+  struct stat st;
+  const std::string dir(path.substr(0, slash));
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 2 : 3;
 }
 
 }  // namespace platform

@@ -93,7 +93,7 @@ int OpenChecked(const std::string& name, int flags) {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    RaiseIoError(DosCodeFromNative(errno, 5));
+    RaiseIoError(errno == ENOENT ? NotFoundCode(name) : DosCodeFromNative(errno, 5));
     return -1;
   }
   struct stat st;

@@ -36,7 +36,7 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
   const int rc = path.empty() ? ENOENT : posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {
     last_status = -1;
-    const uint16_t code = rc == EISDIR ? 5 : DosCodeFromNative(rc, 5);
+    const uint16_t code = rc == ENOENT ? NotFoundCode(path) : DosCodeFromNative(rc, 5);
     SetDosError(code);
     return code;
   }

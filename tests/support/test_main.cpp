@@ -1,7 +1,8 @@
 // The main of every test program. Started with SONVIA_TEST_CHILD=echo it is the small
-// child of the program-start tests instead: it prints what it was given (the argument
-// vector on POSIX, the command line on Windows), one item a line, and exits with the
-// code in SONVIA_TEST_CHILD_EXIT.
+// child of the program-start tests instead: it writes what it was given (the argument
+// vector on POSIX, the command line on Windows), one item a line, to the file named by
+// SONVIA_TEST_CHILD_OUT (standard output when unset), and exits with the code in
+// SONVIA_TEST_CHILD_EXIT.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,11 +16,15 @@
 int main(int argc, char** argv) {
   const char* child = std::getenv("SONVIA_TEST_CHILD");
   if (child != nullptr && std::strcmp(child, "echo") == 0) {
+    const char* out_name = std::getenv("SONVIA_TEST_CHILD_OUT");
+    FILE* out = out_name != nullptr ? std::fopen(out_name, "wb") : stdout;
+    if (out == nullptr) return 99;
 #ifdef _WIN32
-    std::printf("%s\n", GetCommandLineA());
+    std::fprintf(out, "%s\n", GetCommandLineA());
 #else
-    for (int i = 0; i < argc; ++i) std::printf("%s\n", argv[i]);
+    for (int i = 0; i < argc; ++i) std::fprintf(out, "%s\n", argv[i]);
 #endif
+    std::fclose(out);
     const char* code = std::getenv("SONVIA_TEST_CHILD_EXIT");
     return code != nullptr ? std::atoi(code) : 0;
   }

@@ -63,5 +63,10 @@ struct RunResult {
 // Runs `program` with `args` (an argument vector on POSIX; on Windows joined into a
 // command line, each argument quoted when it holds a blank) and waits.
 RunResult Run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options = {});
+// The same under a name that GoogleTest fixtures (which have a Run of their own) can call.
+inline RunResult RunCaptured(const std::string& program, const std::vector<std::string>& args,
+                             const RunOptions& options = {}) {
+  return Run(program, args, options);
+}
 
 }  // namespace testing_support

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "tests/support/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TakeIoError();
+    ClearFileFaults();
+  }
+  void TearDown() override {
+    TakeIoError();
+    ClearFileFaults();
+  }
+
+  // Reads every line the way the playlist scan does: a line, then the end test.
+  std::vector<std::string> ReadAll(std::string_view bytes) {
+    const std::string path = dir_ / "in.txt";
+    WriteFile(path, bytes);
+    TextFile f;
+    f.Assign(path);
+    f.Reset();
+    EXPECT_EQ(TakeIoError(), 0);
+    std::vector<std::string> lines;
+    while (!f.AtEnd()) lines.push_back(f.ReadLine());
+    f.Close();
+    return lines;
+  }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(TextFileTest, LineEndsAreCrLfOrCrOrLf) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(ReadAll("a\r\nb\nc\rd"), (Lines{"a", "b", "c", "d"}));
+  EXPECT_EQ(ReadAll("a\r\r\nb"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(ReadAll("a\n\nb\n"), (Lines{"a", "", "b"}));
+  EXPECT_EQ(ReadAll(""), Lines{});
+}
+
+TEST_F(TextFileTest, LongLinesKeepTheirFirst255BytesAndSkipTheRest) {
+  const std::string long_line(300, 'x');
+  const auto lines = ReadAll(long_line + "\r\nnext\r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(255, 'x'));
+  EXPECT_EQ(lines[1], "next");
+}
+
+TEST_F(TextFileTest, LinesLongerThanTheBufferAreReadWhole) {
+  const std::string huge(200000, 'y');
+  const std::string path = dir_ / "huge.txt";
+  WriteFile(path, huge + "\nend\n");
+  TextFile f;
+  f.Assign(path);
+  f.Reset();
+  EXPECT_EQ(f.ReadLine(1000000), huge);
+  EXPECT_EQ(f.ReadLine(), "end");
+  EXPECT_TRUE(f.AtEnd());
+}
+
+TEST_F(TextFileTest, Byte26EndsTheFileOnlyWhereTheEndTestLooks) {
+  using Lines = std::vector<std::string>;
+  // Inside a line it is an ordinary byte; at the start of a line the end test stops.
+  EXPECT_EQ(ReadAll("a\x1a" "b\r\nc\r\n\x1arest\r\n"), (Lines{"a\x1a" "b", "c"}));
+  TextFile f;
+  const std::string path = dir_ / "z.txt";
+  WriteFile(path, "\x1azzz\r\n");
+  f.Assign(path);
+  f.Reset();
+  EXPECT_TRUE(f.AtEnd());
+  EXPECT_EQ(f.ReadLine(), "\x1azzz");  // reading past the test still reads the bytes
+}
+
+TEST_F(TextFileTest, WrittenLinesEndInCrLf) {
+  const std::string path = dir_ / "out.bat";
+  TextFile f;
+  f.Assign(path);
+  f.Rewrite();
+  f.WriteLine("@Echo Off");
+  f.WriteLine(std::string("bytes \xff\x81\x00 kept", 14));
+  f.Close();
+  EXPECT_EQ(TakeIoError(), 0);
+  EXPECT_EQ(testing_support::ReadFile(path), std::string("@Echo Off\r\nbytes \xff\x81\x00 kept\r\n", 27));
+}
+
+TEST_F(TextFileTest, RewriteEmptiesAnExistingFile) {
+  const std::string path = dir_ / "out.bat";
+  WriteFile(path, "old content that must go\r\n");
+  TextFile f;
+  f.Assign(path);
+  f.Rewrite();
+  f.WriteLine("new");
+  f.Close();
+  EXPECT_EQ(testing_support::ReadFile(path), "new\r\n");
+}
+
+TEST_F(TextFileTest, OpenFailuresGiveDosCodes) {
+  struct Case {
+    std::string name;
+    uint16_t code;
+  };
+  testing_support::MakeDir(dir_ / "folder");
+  const std::vector<Case> cases = {
+      {dir_ / "missing.m3u", 2},
+      {dir_ / "no-such-dir/x.m3u", 3},
+      {dir_ / "folder", 5},
+      {"", 2},
+  };
+  for (const Case& c : cases) {
+    TextFile f;
+    f.Assign(c.name);
+    f.Reset();
+    EXPECT_EQ(TakeIoError(), c.code) << "'" << c.name << "'";
+    EXPECT_FALSE(f.IsOpen());
+  }
+  TextFile w;
+  w.Assign(dir_ / "folder");
+  w.Rewrite();
+  EXPECT_EQ(TakeIoError(), 5);
+}
+
+TEST_F(TextFileTest, APendingErrorStopsEveryLaterOperationUntilItIsRead) {
+  const std::string in = dir_ / "in.txt";
+  const std::string out = dir_ / "out.txt";
+  WriteFile(in, "line\r\n");
+
+  TextFile missing;
+  missing.Assign(dir_ / "missing");
+  missing.Reset();  // leaves 2 pending
+
+  TextFile reader;
+  reader.Assign(in);  // naming still works
+  reader.Reset();     // ...but opening does nothing
+  EXPECT_FALSE(reader.IsOpen());
+  TextFile writer;
+  writer.Assign(out);
+  writer.Rewrite();
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_FALSE(testing_support::ReadFile(out).has_value());
+  ChangeDirectory(dir_.path());
+  EraseFile(in);
+  EXPECT_TRUE(testing_support::ReadFile(in).has_value());
+
+  EXPECT_EQ(TakeIoError(), 2);  // the first error, kept while the others did nothing
+  EXPECT_EQ(TakeIoError(), 0);  // reading cleared it
+  reader.Reset();
+  EXPECT_TRUE(reader.IsOpen());
+  EXPECT_EQ(reader.ReadLine(), "line");
+}
+
+TEST_F(TextFileTest, OperationsOnAFileInTheWrongStateFail) {
+  TextFile f;
+  f.Assign(dir_ / "x");
+  f.Close();
+  EXPECT_EQ(TakeIoError(), 103);
+  f.ReadLine();
+  EXPECT_EQ(TakeIoError(), 104);
+  f.WriteLine("x");
+  EXPECT_EQ(TakeIoError(), 105);
+}
+
+TEST_F(TextFileTest, InjectedFaultsHitTheNthOperation) {
+  const std::string path = dir_ / "in.txt";
+  WriteFile(path, "1\r\n2\r\n3\r\n");
+  TextFile f;
+  f.Assign(path);
+  f.Reset();
+  InjectFileFault('r', 2, 100);
+  EXPECT_EQ(f.ReadLine(), "1");
+  EXPECT_EQ(f.ReadLine(), "");
+  EXPECT_EQ(TakeIoError(), 100);
+  // A one-off fault: the failed read consumed nothing, the next one goes on.
+  EXPECT_EQ(f.ReadLine(), "2");
+  InjectFileFault('w', 1, 101, /*sticky=*/true);
+  TextFile w;
+  w.Assign(dir_ / "out.txt");
+  w.Rewrite();
+  w.WriteLine("a");
+  EXPECT_EQ(TakeIoError(), 101);
+  w.WriteLine("b");
+  EXPECT_EQ(TakeIoError(), 101);  // sticky: every later write fails too
+}
+
+TEST_F(TextFileTest, AFullDiskSurfacesAsAWriteError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/full";
+#else
+  TextFile f;
+  f.Assign("/dev/full");
+  f.Rewrite();
+  ASSERT_EQ(TakeIoError(), 0);
+  for (int i = 0; i < 10; ++i) f.WriteLine("data");
+  f.Close();
+  EXPECT_EQ(TakeIoError(), 101);
+#endif
+}
+
+}  // namespace
+}  // namespace platform

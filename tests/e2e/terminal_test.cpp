@@ -1,0 +1,73 @@
+// The program on a real terminal (tmux): the start-up step finds the cursor left
+// mid-line by the shell and starts a fresh line; titles follow the terminal's width.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using testing_support::BuildProgram;
+using testing_support::RunCaptured;
+
+class TmuxSession {
+ public:
+  TmuxSession(const std::string& command, int columns, int rows)
+      : name_("sonvia-test-" + std::to_string(getpid())), socket_(dir_ / "tmux.sock") {
+    ok_ = Tmux({"new-session", "-d", "-s", name_, "-x", std::to_string(columns), "-y", std::to_string(rows), command})
+              .exit_code == 0;
+  }
+  ~TmuxSession() { Tmux({"kill-server"}); }
+  bool ok() const { return ok_; }
+
+  // The pane's text once `marker` shows, waiting up to ten seconds.
+  std::string WaitFor(const std::string& marker) {
+    std::string screen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      screen = Tmux({"capture-pane", "-p", "-t", name_}).out;
+      if (screen.find(marker) != std::string::npos) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return screen;
+  }
+
+ private:
+  testing_support::RunResult Tmux(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-S", socket_, "-f", "/dev/null"});
+    return RunCaptured(tmux_, args);
+  }
+  testing_support::ScopedTempDir dir_;
+  std::string tmux_ = access("/usr/bin/tmux", X_OK) == 0 ? "/usr/bin/tmux" : "";
+  std::string name_, socket_;
+  bool ok_ = false;
+};
+
+TEST(TerminalTest, AStartInMidLineBeginsOnAFreshLine) {
+  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession tmux("printf 'left-here'; COMSPEC= " + BuildProgram("sonvia") + " -x; echo \"done-$?\"; sleep 60", 60, 20);
+  ASSERT_TRUE(tmux.ok());
+  const std::string screen = tmux.WaitFor("done-");
+  const std::string expected =
+      "left-here\n"
+      "\n"
+      "----=[ Sonvia 1.70/Win32 - (c) 2001-2026 Sonvia team, sonvia\n"  // wider than 60: wraps
+      "@example.org ]=-\n"
+      "\n"
+      "----=[ Sonvia - Fatal Error ]=----------------------------\n"  // 58 = 60 - 2
+      "\n"
+      "Known option: -x\n"
+      "\n"
+      "Internal version sonvia 1.4 2001/02/23 17:25:20\n"
+      "done-1\n";
+  EXPECT_EQ(screen.substr(0, expected.size()), expected);
+}
+
+}  // namespace
+#endif

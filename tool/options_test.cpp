@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "tests/support/test_support.h"
+#include "tool/options.h"
+
+namespace tool {
+namespace {
+
+using Kind = ArgumentsOutcome::Kind;
+
+struct ArgumentCase {
+  std::vector<std::string> args;
+  Kind kind;
+  std::string argument;  // the option that ended the reading
+};
+
+TEST(ReadArgumentsTest, ArgumentsAreExaminedStrictlyInOrder) {
+  const std::vector<ArgumentCase> cases = {
+      {{"-x", "-?"}, Kind::kUnknownOption, "-x"},
+      {{"-?", "-x"}, Kind::kHelp, "-?"},
+      {{"-h"}, Kind::kHelp, "-h"},
+      {{"-H"}, Kind::kHelp, "-H"},
+      {{"/h"}, Kind::kHelp, "/h"},
+      {{"/?"}, Kind::kHelp, "/?"},
+      {{"-help"}, Kind::kHelp, "-help"},
+      {{"-"}, Kind::kUnknownOption, "-"},
+      {{"/"}, Kind::kUnknownOption, "/"},
+      {{"/home/list.m3u"}, Kind::kHelp, "/home/list.m3u"},
+      {{"/music/list.m3u"}, Kind::kUnknownOption, "/music/list.m3u"},
+      {{"list", "-d", "-q"}, Kind::kUnknownOption, "-q"},
+      {{"-d", "music"}, Kind::kGoOn, ""},
+  };
+  for (const ArgumentCase& c : cases) {
+    ResetOptions();
+    const ArgumentsOutcome outcome = ReadArguments(c.args);
+    EXPECT_EQ(outcome.kind, c.kind) << c.args[0];
+    if (c.kind != Kind::kGoOn) {
+      EXPECT_EQ(outcome.argument, c.argument) << c.args[0];
+    }
+  }
+}
+
+TEST(ReadArgumentsTest, OptionLettersSetTheirFlagsInAnyCaseAndOrder) {
+  ResetOptions();
+  EXPECT_EQ(ReadArguments({"music", "-D", "/f", "-Swap", "-u", "-V"}).kind, Kind::kGoOn);
+  EXPECT_TRUE(DirectoryMode);
+  EXPECT_TRUE(ForceRename);
+  EXPECT_TRUE(SwapArtistTitle);
+  EXPECT_TRUE(UseUnderscores);
+  EXPECT_FALSE(StripVarious);
+  EXPECT_EQ(TargetName, "music");
+
+  ResetOptions();
+  EXPECT_EQ(ReadArguments({"a.m3u", "b.m3u"}).kind, Kind::kGoOn);
+  EXPECT_EQ(TargetName, "b.m3u");  // the last name counts
+  EXPECT_FALSE(DirectoryMode || ForceRename || SwapArtistTitle || UseUnderscores);
+  EXPECT_TRUE(StripVarious);
+}
+
+TEST(ReadArgumentsTest, AnArgumentIsCutTo255Characters) {
+  ResetOptions();
+  const std::string name(300, 'n');
+  ReadArguments({name});
+  EXPECT_EQ(TargetName.str(), std::string(255, 'n'));
+  const ArgumentsOutcome outcome = ReadArguments({"-" + std::string(299, 'z')});
+  EXPECT_EQ(outcome.kind, Kind::kUnknownOption);
+  EXPECT_EQ(outcome.argument.length(), 255u);
+}
+
+TEST(PlaylistNameTest, M3uIsAppendedOnlyToAMissingNameWithoutADot) {
+  testing_support::ScopedTempDir dir;
+  testing_support::ScopedCurrentDir in(dir.path());
+  testing_support::WriteFile(dir / "songs", "#EXTM3U\r\n");
+  testing_support::MakeDir(dir / "folder");
+  testing_support::MakeDir(dir / "my.dir");
+  struct Case {
+    std::string name, expected;
+  };
+  const std::vector<Case> cases = {
+      {"list", "list.m3u"},           // nothing of that name
+      {"songs", "songs"},             // an existing file
+      {"folder", "folder"},           // an existing directory counts as existing
+      {"my.list", "my.list"},         // holds a "."
+      {"my.dir/list", "my.dir/list"}, // a "." in a directory part counts too
+      {"", ".m3u"},
+      {std::string(255, 'p'), std::string(255, 'p')},  // the appended text is cut away
+  };
+  for (const Case& c : cases) EXPECT_EQ(DefaultedPlaylistName(c.name), c.expected) << c.name;
+  EXPECT_EQ(platform::TakeIoError(), 0);
+}
+
+}  // namespace
+}  // namespace tool
