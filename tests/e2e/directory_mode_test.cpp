@@ -57,6 +57,15 @@ Lines Sorted(Lines lines) {
   return lines;
 }
 
+// A name of 150 characters with blanks, so that two of them make a command of over
+// 300; it ends in a letter, since Windows drops a trailing blank.
+std::string LongName() {
+  std::string name;
+  while (name.size() < 150) name += "Long Name ";
+  name.resize(149);
+  return name + "X";
+}
+
 // True when a folder of this name can exist here (Windows refuses tabs and quotes).
 bool TryMakeDir(const std::string& path) {
   try {
@@ -264,10 +273,7 @@ TEST_F(DirectoryModeWithInterpreter, HiddenFolderGetsNoLine) {
 }
 
 TEST_F(DirectoryModeWithInterpreter, LongNamesGetTheirWholeCommand) {
-  // Two names of 150 characters make a command of over 300.
-  std::string name;
-  while (name.size() < 150) name += "Long Name ";
-  name.resize(150);
+  const std::string name = LongName();
   MakeDir(dir_ / name);
   std::string renamed = name;
   std::replace(renamed.begin(), renamed.end(), ' ', '_');
@@ -327,9 +333,7 @@ class DirectoryModeEcho : public DirectoryMode {
 };
 
 TEST_F(DirectoryModeEcho, PartialLineComesBeforeTheInterpreterAndTheCommandIsWhole) {
-  std::string name;
-  while (name.size() < 150) name += "Long Name ";
-  name.resize(150);
+  const std::string name = LongName();
   std::string renamed = name;
   std::replace(renamed.begin(), renamed.end(), ' ', '\xff');
   MakeDir(dir_ / name);
