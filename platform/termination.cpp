@@ -20,13 +20,21 @@ void SetExitRoutine(ExitRoutine routine) { current_routine = routine; }
 uint16_t PendingExitCode() { return pending_code; }
 uintptr_t ErrorAddress() { return error_address; }
 
-void Terminate(uint16_t code) {
+namespace {
+
+[[noreturn]] void RunExitPath(uint16_t code) {
   pending_code = code;
   while (current_routine != nullptr) {
     TakeIoError();
     const ExitRoutine routine = current_routine;
     current_routine = nullptr;
     routine();  // may halt again, which re-enters here with the new code
+  }
+  if (error_address != 0) {
+    // A runtime error no exit routine took care of: say so, as a crash must not pass
+    // in silence.
+    std::fprintf(stderr, "Runtime error %u at %04X:%04X\n", static_cast<unsigned>(pending_code),
+                 static_cast<unsigned>((error_address >> 16) & 0xFFFF), static_cast<unsigned>(error_address & 0xFFFF));
   }
   if (!TheConsole().Flush()) {
     std::fputs("Cannot write to standard output\n", stderr);
@@ -37,9 +45,16 @@ void Terminate(uint16_t code) {
   std::exit(pending_code);
 }
 
+}  // namespace
+
+void Terminate(uint16_t code) {
+  error_address = 0;  // an ordinary halt has no error address
+  RunExitPath(code);
+}
+
 void TerminateWithRuntimeError(uint16_t code, uintptr_t address) {
   error_address = address;
-  Terminate(code);
+  RunExitPath(code);
 }
 
 }  // namespace platform

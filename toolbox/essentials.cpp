@@ -78,6 +78,7 @@ void RunShellCommand(Str255 command) {
 }
 
 void ToolboxStartup() {
+  platform::CatchFaults();  // runtime errors, too, end through the termination path
   ProgramPath = platform::AbsolutePath(platform::ProgramFilePath());
   if (platform::TheConsole().CursorColumn() != 1) platform::TheConsole().WriteLine("");
   LastIoError();

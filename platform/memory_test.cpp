@@ -1,0 +1,20 @@
+#include "platform/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+TEST(HeapFigures, DescribeAHeapInUse) {
+  auto kept = std::make_unique<char[]>(4096);
+  kept[0] = 1;
+  const HeapFigures heap = ReadHeapFigures();
+  EXPECT_NE(heap.origin, 0u);
+  EXPECT_LE(heap.origin, heap.top);
+  EXPECT_LE(heap.largest_free, heap.total_free);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,165 @@
+// The runtime watchdog in real processes: watchdog_client chains an exit routine of its
+// own, installs the watchdog (unless told "plain") and halts, faults or runs out of
+// memory as its arguments say.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using testing_support::BuildProgram;
+using testing_support::Run;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+
+constexpr const char* kEarlierRoutineLine = "earlier exit routine ran";
+
+RunResult RunClient(const std::vector<std::string>& args, const std::string& stdin_text = "") {
+  RunOptions options;
+  options.stdin_text = stdin_text;
+  return Run(BuildProgram("watchdog_client"), args, options);
+}
+
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(out.substr(start, end - start));
+  if (start < out.size()) lines.push_back(out.substr(start));
+  return lines;
+}
+
+std::string Quoted(const std::string& text) { return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); }
+
+// The report screen's lines as patterns; the heap figures vary from run to run.
+std::vector<std::string> ReportPattern(const std::string& code, const std::string& address, const std::string& error) {
+  return {"",
+          Quoted("Runtime-Watchdog: Runtime Error " + code + " at ") + address,
+          "",
+          Quoted("Type of error: " + error),
+          "",
+          R"(Heap origin at      : \$[0-9A-F]{4}:[0-9A-F]{4})",
+          R"(Heap pointer at     : \$[0-9A-F]{4}:[0-9A-F]{4})",
+          R"(Max\. free memory    : #[0-9]+ Bytes)",
+          "",
+          Quoted("Hit the [ENTER] key to quit to system.")};
+}
+
+void ExpectLinesMatch(const std::vector<std::string>& lines, const std::vector<std::string>& patterns,
+                      const std::string& out) {
+  ASSERT_EQ(lines.size(), patterns.size()) << out;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << "line " << i << ": " << lines[i];
+}
+
+constexpr const char* kAnyAddress = "[0-9A-F]{4}:[0-9A-F]{4}";
+
+TEST(Watchdog, SilentCodesPassToTheEarlierExitRoutineAndKeepTheCode) {
+  for (const int code : {0, 1, 2, 3, 255}) {
+    const RunResult r = RunClient({"halt", std::to_string(code)});
+    EXPECT_EQ(r.exit_code, code);
+    EXPECT_EQ(r.out, std::string(kEarlierRoutineLine) + "\r\n") << "code " << code;
+  }
+}
+
+TEST(Watchdog, InstalledTwiceItStillHandsOnAndReportsOnce) {
+  const RunResult silent = RunClient({"twice", "halt", "0"});
+  EXPECT_EQ(silent.exit_code, 0);
+  EXPECT_EQ(silent.out, std::string(kEarlierRoutineLine) + "\r\n");
+  const RunResult report = RunClient({"twice", "halt", "4"});
+  EXPECT_EQ(report.exit_code, 1);
+  ExpectLinesMatch(Lines(report.out), ReportPattern("4", "0000:0000", "Too many open files (no handles left)."),
+                   report.out);
+}
+
+TEST(Watchdog, OtherCodesGetTheReportAndEndWithOne) {
+  struct Case {
+    const char* code;
+    const char* error;
+  } cases[] = {{"4", "Too many open files (no handles left)."}, {"8", "Insufficient memory"},
+               {"19", "Unknown DOS error!"}, {"254", "Unknown Fatal error!"}};
+  for (const auto& c : cases) {
+    // Enter on standard input, and an empty one: both end the wait.
+    for (const char* input : {"\r\n", ""}) {
+      SCOPED_TRACE(std::string("code ") + c.code + (*input ? " with Enter" : " with empty input"));
+      const RunResult r = RunClient({"halt", c.code}, input);
+      EXPECT_EQ(r.exit_code, 1);
+      // The saved routine is dropped once the watchdog has reported.
+      EXPECT_EQ(r.out.find(kEarlierRoutineLine), std::string::npos);
+      ExpectLinesMatch(Lines(r.out), ReportPattern(c.code, "0000:0000", c.error), r.out);
+    }
+  }
+}
+
+TEST(Watchdog, RuntimeErrorsAreReportedWithTheirAddress) {
+  struct Case {
+    const char* action;
+    const char* code;
+    const char* error;
+  } cases[] = {{"divide", "200", "Division by zero!"},
+               {"segv", "216", "Unknown Fatal error!"},
+               {"stack", "202", "Stack overflow error!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    const RunResult r = RunClient({c.action}, "\r\n");
+    EXPECT_EQ(r.exit_code, 1);
+    const std::vector<std::string> lines = Lines(r.out);
+    ExpectLinesMatch(lines, ReportPattern(c.code, kAnyAddress, c.error), r.out);
+    if (lines.size() > 1) {
+      EXPECT_EQ(lines[1].find("0000:0000"), std::string::npos) << "the address is null";
+    }
+  }
+}
+
+TEST(Watchdog, WithoutTheWatchdogARuntimeErrorEndsWithItsNumberAndALine) {
+  struct Case {
+    const char* action;
+    int code;
+  } cases[] = {{"divide", 200}, {"segv", 216}, {"stack", 202}};
+  for (const auto& c : cases) {
+    const RunResult r = RunClient({"plain", c.action});
+    EXPECT_EQ(r.exit_code, c.code) << c.action;
+    EXPECT_EQ(r.out, std::string(kEarlierRoutineLine) + "\r\n") << c.action;
+    // No crash passes in silence: the code and address go to standard error.
+    EXPECT_EQ(r.err.rfind("Runtime error " + std::to_string(c.code) + " at ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+const std::vector<std::string> kOutOfMemoryScreen = {
+    "",
+    Quoted("Runtime error found in modul: Loader.Ovl\x07"),
+    Quoted("Error: Not enough memory to start this program properly!"),
+    R"(I can only access [0-9]+ bytes from total [0-9]+ bytes\.)",
+    "",
+    Quoted("Laufzeitfehler: Nicht gen\x81gend Arbeitsspeicher vorhanden!"),
+    Quoted("Entfernen Sie bitte einige speicherresidente Programme!"),
+    Quoted("Tip: Notfalls MS-DOS 6.xx/Novell DOS mit [F5] nackt booten!"),
+};
+
+TEST(Watchdog, HaltOutOfMemoryShowsItsScreenThenTheWatchdogReportsCodeEight) {
+  for (const char* input : {"\r\n", ""}) {
+    SCOPED_TRACE(*input ? "with Enter" : "with empty input");
+    const RunResult r = RunClient({"oom", "Loader.Ovl"}, input);
+    EXPECT_EQ(r.exit_code, 1);
+    std::vector<std::string> expected = kOutOfMemoryScreen;
+    for (const auto& line : ReportPattern("8", "0000:0000", "Insufficient memory")) expected.push_back(line);
+    ExpectLinesMatch(Lines(r.out), expected, r.out);
+  }
+}
+
+TEST(Watchdog, HaltOutOfMemoryAloneEndsWithEight) {
+  const RunResult r = RunClient({"plain", "oom", "Loader.Ovl"});
+  EXPECT_EQ(r.exit_code, 8);
+  std::vector<std::string> expected = kOutOfMemoryScreen;
+  expected.push_back(Quoted(kEarlierRoutineLine));
+  ExpectLinesMatch(Lines(r.out), expected, r.out);
+}
+
+}  // namespace
