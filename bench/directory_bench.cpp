@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   const std::string bin = BinDir();
   const std::string interpreter = argc > 3 ? argv[3] : bin + "/sonvia-cmd";
-  const std::string sonvia = bin + "/sonvia", trivial = bin + "/trivial_static";
+  const std::string sonvia = bin + "/sonvia", trivial = bin + "/null_program";
   for (const std::string& p : {interpreter, sonvia, trivial}) {
     if (access(p.c_str(), X_OK) != 0) {
       std::fprintf(stderr, "missing program: %s\n", p.c_str());

@@ -7,27 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 
 extern char** environ;
 
 namespace platform {
-namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::optional<std::string> LookupEnv(std::string_view name) {
   std::optional<std::string> caseless;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {

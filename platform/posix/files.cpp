@@ -1,209 +1,61 @@
-// POSIX file system: text files over file descriptors with our own buffers, directory
+// POSIX file system: the raw calls under text files (file descriptors), directory
 // search over opendir, the current directory. Names go to the system unchanged.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/file_faults.h"
+#include "platform/raw_file.h"
 
 namespace platform {
 
-namespace {
-constexpr std::size_t kBufferSize = 1 << 16;
-enum class Mode { kClosed, kRead, kWrite };
-}  // namespace
+// --- Raw file calls for text_file.cpp ----------------------------------------------
 
-struct TextFile::Impl {
-  int fd = -1;
-  Mode mode = Mode::kClosed;
-  std::vector<char> buffer = std::vector<char>(kBufferSize);
-  std::size_t pos = 0, len = 0;
-  bool at_eof = false;
-
-  // Makes at least one byte available; false at the end or on a read error.
-  bool Fill() {
-    if (pos < len) return true;
-    if (at_eof) return false;
-    pos = len = 0;
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-      if (n > 0) {
-        len = static_cast<std::size_t>(n);
-        return true;
-      }
-      if (n == 0) {
-        at_eof = true;
-        return false;
-      }
-      if (errno == EINTR) continue;
-      RaiseIoError(100);
-      at_eof = true;
-      return false;
-    }
-  }
-
-  bool FlushBuffer() {
-    std::size_t done = 0;
-    while (done < len) {
-      const ssize_t n = ::write(fd, buffer.data() + done, len - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        RaiseIoError(101);
-        len = 0;
-        return false;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    len = 0;
-    return true;
-  }
-};
-
-TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
-
-TextFile::~TextFile() {
-  if (impl_->fd >= 0) ::close(impl_->fd);
-}
-
-void TextFile::Assign(std::string_view name) { name_ = std::string(name); }
-
-bool TextFile::IsOpen() const { return impl_->mode != Mode::kClosed; }
-
-namespace {
-
-int OpenChecked(const std::string& name, int flags) {
-  if (const uint16_t code = FileFaults::Hit('o')) {
-    RaiseIoError(code);
-    return -1;
-  }
-  if (name.empty()) {
-    RaiseIoError(2);
-    return -1;
-  }
+RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& code) {
+  const int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
   int fd;
   do {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    RaiseIoError(errno == ENOENT ? NotFoundCode(name) : DosCodeFromNative(errno, 5));
-    return -1;
+    code = errno == ENOENT ? NotFoundCode(name) : DosCodeFromNative(errno, 5);
+    return kNoHandle;
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    RaiseIoError(5);
-    return -1;
+    code = 5;
+    return kNoHandle;
   }
   return fd;
 }
 
-}  // namespace
-
-void TextFile::Reset() {
-  if (IoErrorPending()) return;
-  if (IsOpen()) Close();
-  const int fd = OpenChecked(name_, O_RDONLY);
-  if (fd < 0) return;
-  impl_->fd = fd;
-  impl_->mode = Mode::kRead;
-  impl_->pos = impl_->len = 0;
-  impl_->at_eof = false;
+std::ptrdiff_t RawFile::Read(Handle file, char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(file), data, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
 }
 
-void TextFile::Rewrite() {
-  if (IoErrorPending()) return;
-  if (IsOpen()) Close();
-  const int fd = OpenChecked(name_, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) return;
-  impl_->fd = fd;
-  impl_->mode = Mode::kWrite;
-  impl_->pos = impl_->len = 0;
+bool RawFile::Write(Handle file, const char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(static_cast<int>(file), data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
-std::string TextFile::ReadLine(std::size_t limit) {
-  std::string line;
-  if (IoErrorPending()) return line;
-  if (impl_->mode != Mode::kRead) {
-    RaiseIoError(104);
-    return line;
-  }
-  if (const uint16_t code = FileFaults::Hit('r')) {
-    RaiseIoError(code);
-    return line;
-  }
-  Impl& f = *impl_;
-  while (f.Fill()) {
-    const char* begin = f.buffer.data() + f.pos;
-    const char* end = f.buffer.data() + f.len;
-    const char* stop = begin;
-    while (stop != end && *stop != '\r' && *stop != '\n') ++stop;
-    const std::size_t room = limit > line.size() ? limit - line.size() : 0;
-    line.append(begin, std::min<std::size_t>(room, static_cast<std::size_t>(stop - begin)));
-    f.pos += static_cast<std::size_t>(stop - begin);
-    if (stop == end) continue;
-    const char terminator = *stop;
-    ++f.pos;
-    if (terminator == '\r' && f.Fill() && f.buffer[f.pos] == '\n') ++f.pos;
-    break;
-  }
-  return line;
-}
-
-bool TextFile::AtEnd() {
-  if (IoErrorPending()) return true;
-  if (impl_->mode != Mode::kRead) {
-    RaiseIoError(104);
-    return true;
-  }
-  if (!impl_->Fill()) return true;
-  return impl_->buffer[impl_->pos] == kEndOfFileMark;
-}
-
-void TextFile::WriteLine(std::string_view line) {
-  if (IoErrorPending()) return;
-  if (impl_->mode != Mode::kWrite) {
-    RaiseIoError(105);
-    return;
-  }
-  if (const uint16_t code = FileFaults::Hit('w')) {
-    RaiseIoError(code);
-    return;
-  }
-  Impl& f = *impl_;
-  auto put = [&f](std::string_view bytes) {
-    while (!bytes.empty()) {
-      if (f.len == f.buffer.size() && !f.FlushBuffer()) return false;
-      const std::size_t n = std::min(bytes.size(), f.buffer.size() - f.len);
-      std::memcpy(f.buffer.data() + f.len, bytes.data(), n);
-      f.len += n;
-      bytes.remove_prefix(n);
-    }
-    return true;
-  };
-  if (put(line)) put("\r\n");
-}
-
-void TextFile::Close() {
-  if (IoErrorPending()) return;
-  Impl& f = *impl_;
-  if (f.mode == Mode::kClosed) {
-    RaiseIoError(103);
-    return;
-  }
-  if (f.mode == Mode::kWrite) f.FlushBuffer();
-  if (::close(f.fd) != 0 && f.mode == Mode::kWrite) RaiseIoError(101);
-  f.fd = -1;
-  f.mode = Mode::kClosed;
-  f.pos = f.len = 0;
-}
+bool RawFile::Close(Handle file) { return ::close(static_cast<int>(file)) == 0; }
 
 // --- Directory search -------------------------------------------------------------
 

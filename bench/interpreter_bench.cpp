@@ -1,0 +1,175 @@
+// sonvia-cmd against its floors, in one run:
+//  1. 100,000 renames through one batch file against a plain loop of the same
+//     no-replace renames (target: within 1.15x);
+//  2. starting `sonvia-cmd /C rem` against starting a statically linked program that
+//     does nothing (target: within 1.5x).
+// Usage: interpreter_bench [renames] [starts]. Works in a directory of its own under
+// $TMPDIR (or /tmp) and removes only the files it made there.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+std::string BinDir() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  const std::string self(buf, static_cast<std::size_t>(n));
+  return self.substr(0, self.rfind('/'));
+}
+
+[[noreturn]] void Die(const std::string& what) {
+  std::perror(what.c_str());
+  std::exit(1);
+}
+
+// Starts `argv` in `dir` (empty: here), waits, returns the exit status.
+int Spawn(const std::vector<std::string>& args, const std::string& dir) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) Die("posix_spawn " + args[0]);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string OldName(int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Track %06d.mp3", i);
+  return buf;
+}
+std::string NewName(int i) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Artist Name - Song Title %06d.mp3", i);
+  return buf;
+}
+
+void MakeFiles(const std::string& dir, int count) {
+  if (mkdir(dir.c_str(), 0700) != 0) Die("mkdir " + dir);
+  for (int i = 0; i < count; ++i) {
+    const int fd = open((dir + "/" + OldName(i)).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (fd < 0) Die("create");
+    close(fd);
+  }
+}
+
+void RemoveFiles(const std::string& dir, int count) {
+  for (int i = 0; i < count; ++i) {
+    unlink((dir + "/" + OldName(i)).c_str());
+    unlink((dir + "/" + NewName(i)).c_str());
+  }
+  unlink((dir + "/Kalvo.Bat").c_str());
+  rmdir(dir.c_str());
+}
+
+double RunScript(const std::string& cmd, const std::string& dir, int count) {
+  std::string script = "@Echo Off\r\n";
+  for (int i = 0; i < count; ++i) script += "ren \"" + OldName(i) + "\" \"" + NewName(i) + "\"\r\n";
+  FILE* f = std::fopen((dir + "/Kalvo.Bat").c_str(), "wb");
+  if (f == nullptr || std::fwrite(script.data(), 1, script.size(), f) != script.size() || std::fclose(f) != 0)
+    Die("write Kalvo.Bat");
+  sync();  // the creations and the script on disk first, so neither side pays for them
+  const auto start = Clock::now();
+  if (Spawn({cmd, "/c", "kalvo.bat"}, dir) != 0) Die("sonvia-cmd failed");
+  const double t = Seconds(start);
+  struct stat st;
+  if (stat((dir + "/" + NewName(count - 1)).c_str(), &st) != 0) Die("sonvia-cmd renamed nothing");
+  return t;
+}
+
+// The names relative to the directory, as sonvia-cmd has them.
+double RunLoop(const std::string& dir, int count) {
+  std::vector<std::string> from, to;
+  for (int i = 0; i < count; ++i) {
+    from.push_back(OldName(i));
+    to.push_back(NewName(i));
+  }
+  const int here = open(".", O_RDONLY | O_DIRECTORY);
+  if (here < 0 || chdir(dir.c_str()) != 0) Die("chdir " + dir);
+  sync();
+  const auto start = Clock::now();
+  for (int i = 0; i < count; ++i)
+    if (renameat2(AT_FDCWD, from[i].c_str(), AT_FDCWD, to[i].c_str(), RENAME_NOREPLACE) != 0) Die("renameat2");
+  const double t = Seconds(start);
+  if (fchdir(here) != 0) Die("fchdir");
+  close(here);
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int renames = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int starts = argc > 2 ? std::atoi(argv[2]) : 2000;
+  const std::string bin = BinDir();
+  const std::string cmd = bin + "/sonvia-cmd", null_program = bin + "/null_program";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/sonvia-bench-XXXXXX";
+  if (mkdtemp(base.data()) == nullptr) Die("mkdtemp");
+
+  // A directory made last is faster to work in (its blocks are still hot), and so is
+  // the side that runs second: four rounds take every order of making and running once.
+  constexpr int kRounds = 4;
+  double script = 0, loop = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string a = base + "/script", b = base + "/loop";
+    const bool script_made_first = round % 2 == 0, script_runs_first = round / 2 == 0;
+    MakeFiles(script_made_first ? a : b, renames);
+    MakeFiles(script_made_first ? b : a, renames);
+    if (script_runs_first) {
+      script += RunScript(cmd, a, renames);
+      loop += RunLoop(b, renames);
+    } else {
+      loop += RunLoop(b, renames);
+      script += RunScript(cmd, a, renames);
+    }
+    RemoveFiles(a, renames);
+    RemoveFiles(b, renames);
+  }
+  script /= kRounds;
+  loop /= kRounds;
+  std::printf("renames: %d through one batch file, mean of %d rounds\n", renames, kRounds);
+  std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a rename)\n", script, script * 1e6 / renames);
+  std::printf("  renameat2 loop (floor)    %8.3f s  (%.2f us a rename)\n", loop, loop * 1e6 / renames);
+  std::printf("  ratio                     %8.3f   (target <= 1.15)\n", script / loop);
+
+  double cmd_total = 0, null_total = 0;
+  constexpr int kChunk = 100;
+  for (int done = 0; done < starts; done += kChunk) {
+    auto start = Clock::now();
+    for (int i = 0; i < kChunk; ++i)
+      if (Spawn({cmd, "/C", "rem"}, "") != 0) Die("sonvia-cmd /C rem");
+    cmd_total += Seconds(start);
+    start = Clock::now();
+    for (int i = 0; i < kChunk; ++i) Spawn({null_program}, "");
+    null_total += Seconds(start);
+  }
+  const int started = (starts + kChunk - 1) / kChunk * kChunk;
+  std::printf("start-up: %d starts each\n", started);
+  std::printf("  sonvia-cmd /C rem         %8.1f us a start\n", cmd_total * 1e6 / started);
+  std::printf("  static null program       %8.1f us a start\n", null_total * 1e6 / started);
+  std::printf("  ratio                     %8.3f   (target <= 1.5)\n", cmd_total / null_total);
+  rmdir(base.c_str());
+  return 0;
+}

@@ -1,0 +1,529 @@
+// sonvia-cmd end to end: batch files and commands run by the real binary in a fresh
+// directory, the resulting files and messages compared with what cmd.exe does. The
+// first table is also run through Wine's cmd.exe when wine is installed, so the
+// expectations are checked against the real thing; the second holds the cases where
+// sonvia-cmd is stricter on purpose.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace ts = testing_support;
+namespace fs = std::filesystem;
+
+// Relative path -> content; a path ending in "/" is a directory.
+using Files = std::map<std::string, std::string>;
+
+struct Outcome {
+  int exit_code = -1;
+  std::string out, err;
+  Files files;
+};
+
+std::string Quiet(std::string_view body) { return "@Echo Off\r\n" + std::string(body); }
+
+void Populate(const std::string& dir, const Files& files) {
+  for (const auto& [name, content] : files) {
+    const fs::path path = fs::path(dir) / name;
+    if (name.back() == '/') {
+      fs::create_directories(path);
+    } else {
+      fs::create_directories(path.parent_path());
+      ts::WriteFile(path.string(), content);
+    }
+  }
+}
+
+Files Snapshot(const std::string& dir) {
+  Files files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).string();
+    if (entry.is_directory() && !entry.is_symlink()) {
+      files[name + "/"] = "";
+    } else {
+      files[name] = ts::ReadFile(entry.path().string()).value_or("<unreadable>");
+    }
+  }
+  return files;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    const std::string candidate = std::string(rest.substr(0, colon)) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+  }
+  return "";
+}
+
+ts::RunOptions InDir(const std::string& dir) {
+  ts::RunOptions options;
+  options.cwd = dir;
+  return options;
+}
+
+Outcome Finish(const ts::RunResult& run, const std::string& dir, const std::string& shown_dir) {
+  Outcome outcome{run.exit_code, run.out, run.err, Snapshot(dir)};
+  ReplaceAll(outcome.out, shown_dir, "<DIR>");
+  ReplaceAll(outcome.err, shown_dir, "<DIR>");
+  return outcome;
+}
+
+Outcome RunSonviaCmd(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/c"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Finish(ts::Run(ts::BuildProgram("sonvia-cmd"), argv, InDir(dir)), dir, dir);
+}
+
+// Wine's cmd.exe, with a prefix of its own beside the build's bin directory, made once.
+const std::string& Wine() {
+  static const std::string wine = [] {
+    const std::string found = FindOnPath("wine");
+    if (found.empty()) return found;
+    const std::string prefix = fs::weakly_canonical(ts::BinDir() + "/../wineprefix-interpreter").string();
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    setenv("WINEDEBUG", "-all", 1);
+    // One server for the whole run, and Wine's background services started here with
+    // their output on /dev/null: started by a test's run, they would hold its pipes open.
+    ts::Run("/bin/sh", {"-c",
+                        "exec </dev/null >/dev/null 2>&1; [ -d \"$WINEPREFIX\" ] || wineboot -i; "
+                        "wineserver -p60; wine cmd /c rem"});
+    return found;
+  }();
+  return wine;
+}
+
+Outcome RunWineCmd(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"cmd", "/c"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string shown = "Z:" + dir;
+  ReplaceAll(shown, "/", "\\");
+  return Finish(ts::Run(Wine(), argv, InDir(dir)), dir, shown);
+}
+
+struct Row {
+  std::string name{};
+  Files before{};
+  std::optional<std::string> script{};  // written as script_name before the run
+  Files after{};                        // the directory afterwards, without the script
+  std::string out{}, err{};
+  int exit_code = 0;  // as cmd.exe reports it; a Unix parent sees it modulo 256
+  std::vector<std::string> args = {"kalvo.bat"};
+  std::string script_name = "Kalvo.Bat";
+};
+
+std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+using Runner = Outcome (*)(const std::string&, const std::vector<std::string>&);
+
+void CheckRow(const Row& row, Runner run) {
+  ts::ScopedTempDir temp;
+  const std::string dir = fs::canonical(temp.path()).string();
+  Files before = row.before, after = row.after;
+  if (row.script) before[row.script_name] = after[row.script_name] = *row.script;
+  Populate(dir, before);
+  const Outcome outcome = run(dir, row.args);
+  EXPECT_EQ(outcome.files, after);
+  EXPECT_EQ(outcome.out, row.out);
+  EXPECT_EQ(outcome.err, row.err);
+  EXPECT_EQ(outcome.exit_code, row.exit_code % 256);
+}
+
+const std::string kExists = "File already exists.\r\n\r\n";
+const std::string kInvalidParameter = "Invalid parameter.\r\n\r\n";
+const std::string kLong144 = std::string(140, 'a') + ".mp3";
+const std::string kLong147 = std::string(143, 'b') + ".mp3";
+
+std::string Unknown(const std::string& text) {
+  return "Can't recognize '" + text + "' as an internal or external command, or batch script.\r\n";
+}
+
+// ---------------------------------------------------------------------------------
+// What cmd.exe does and sonvia-cmd does alike.
+
+const std::vector<Row> kLikeCmdExe = {
+    {.name = "RenRenames",
+     .before = {{"a.mp3", "A"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"b.mp3", "A"}}},
+    {.name = "RenMissingSourceIsSilent",
+     .before = {{"x.mp3", "X"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"x.mp3", "X"}}},
+    {.name = "RenNeverOverwritesAFile",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .err = kExists,
+     .exit_code = 1},
+    {.name = "RenNeverReplacesADirectory",
+     .before = {{"a.mp3", "A"}, {"b.mp3/", ""}, {"b.mp3/in.txt", "I"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"b.mp3/", ""}, {"b.mp3/in.txt", "I"}},
+     .err = kExists,
+     .exit_code = 1},
+    {.name = "RenTargetWithADirectoryIsRefused",
+     .before = {{"a.mp3", "A"}, {"sub/", ""}},
+     .script = Quiet("ren \"a.mp3\" \"sub\\b.mp3\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"sub/", ""}},
+     .err = kInvalidParameter,
+     .exit_code = 1},
+    {.name = "RenStaysInTheSourcesDirectory",
+     .before = {{"sub/", ""}, {"sub/a.mp3", "A"}},
+     .script = Quiet("ren \"sub/a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"sub/", ""}, {"sub/b.mp3", "A"}}},
+    {.name = "RenFindsTheSourceInAnyCase",
+     .before = {{"Song.MP3", "S"}},
+     .script = Quiet("ren \"song.mp3\" \"x.mp3\"\r\n"),
+     .after = {{"x.mp3", "S"}}},
+    {.name = "RenExactCaseWinsOverCaseBlind",
+     .before = {{"a.mp3", "a"}, {"A.mp3", "A"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"A.mp3", "A"}, {"b.mp3", "a"}}},
+    {.name = "RenRenamesADirectory",
+     .before = {{"My Music/", ""}, {"My Music/t.mp3", "T"}},
+     .script = Quiet("ren \"My Music\" \"My_Music\"\r\n"),
+     .after = {{"My_Music/", ""}, {"My_Music/t.mp3", "T"}}},
+    {.name = "RenBareNamesBlanksAndOtherSpellings",
+     .before = {{"a.mp3", "A"}, {"c.mp3", "C"}, {"e.mp3", "E"}, {"g.mp3", "G"}, {"my", "M"}},
+     .script = Quiet("ren a.mp3 b.mp3\r\n   REN   \"c.mp3\"    \"d.mp3\"   \r\nrename e.mp3 f.mp3\r\n"
+                     "@Ren g.mp3 h.mp3\r\nren my song.mp3\r\n"),
+     .after = {{"b.mp3", "A"}, {"d.mp3", "C"}, {"f.mp3", "E"}, {"h.mp3", "G"}, {"song.mp3", "M"}}},
+    {.name = "RenWithOneNameIsAnError",
+     .before = {{"a.mp3", "A"}},
+     .script = Quiet("ren \"a.mp3\"\r\n"),
+     .after = {{"a.mp3", "A"}},
+     .err = "Argument missing\r\n",
+     .exit_code = 1},
+    {.name = "DoublePercentIsOnePercent",
+     .before = {{"a%b.mp3", "A"}},
+     .script = Quiet("ren \"a%%b.mp3\" \"c%%d.mp3\"\r\n"),
+     .after = {{"c%d.mp3", "A"}}},
+    {.name = "LineFeedOnlyLineEnds",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .script = "@Echo Off\nren \"a.mp3\" \"x.mp3\"\nren \"b.mp3\" \"y.mp3\"",
+     .after = {{"x.mp3", "A"}, {"y.mp3", "B"}}},
+    {.name = "SpecialCharactersInsideQuotesAreLiteral",
+     .before = {{"a^b.mp3", "1"}, {"a&b.mp3", "2"}, {"a!b.mp3", "3"}, {"a.mp3", "4"}},
+     .script = Quiet("ren \"a^b.mp3\" \"c^d.mp3\"\r\nren \"a&b.mp3\" \"c&d.mp3\"\r\n"
+                     "ren \"a!b.mp3\" \"c!d!.mp3\"\r\nren \"a.mp3\" \"x;y=z,w.mp3\"\r\n"),
+     .after = {{"c^d.mp3", "1"}, {"c&d.mp3", "2"}, {"c!d!.mp3", "3"}, {"x;y=z,w.mp3", "4"}}},
+    {.name = "LongLine",
+     .before = {{kLong144, "L"}},
+     .script = Quiet("ren \"" + kLong144 + "\" \"" + kLong147 + "\"\r\n"),
+     .after = {{kLong147, "L"}}},
+    {.name = "ExitCodeIsThatOfTheLastCommand",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\nren \"zz.mp3\" \"q.mp3\"\r\nren \"a.mp3\" \"b.mp3\"\r\nrem x\r\n\r\n"),
+     .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .err = kExists + kExists,
+     .exit_code = 1},
+    {.name = "UnknownCommandAndTheNextLineRuns",
+     .before = {{"a.mp3", "A"}},
+     .script = Quiet("frobnicate \"a.mp3\"\r\nren \"a.mp3\" \"b.mp3\"\r\nbogus  x \r\n"),
+     .after = {{"b.mp3", "A"}},
+     .err = Unknown("frobnicate \"a.mp3\"") + Unknown("bogus  x "),
+     .exit_code = 9009},
+    {.name = "EchoOnShowsEachCommand",
+     .before = {{"a.mp3", "A"}},
+     .script = "ren \"a.mp3\" \"c.mp3\"\r\n\r\n  rem a & \"b\"\r\n@rem silent\r\nEcho Off\r\nrem hidden\r\n",
+     .after = {{"c.mp3", "A"}},
+     .out = "\r\n<DIR>>ren \"a.mp3\" \"c.mp3\" \r\n\r\n<DIR>>rem a & \"b\" \r\n\r\n<DIR>>Echo Off \r\n"},
+    {.name = "EchoTextAndState",
+     .before = {},
+     .script = "@echo\r\n@ECHO OFF\r\necho  two  blanks \r\necho\r\necho hidden > nul\r\neCHo oN\r\n@echo\r\n",
+     .after = {},
+     .out = "Echo is ON\r\n two  blanks \r\nEcho is OFF\r\nEcho is ON\r\n"},
+    {.name = "EmptyScript", .before = {}, .script = "", .after = {}},
+    {.name = "OnlyEchoOff", .before = {}, .script = "@Echo Off\r\n", .after = {}},
+    {.name = "ScriptInOtherCase",
+     .before = {{"a.mp3", "A"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"b.mp3", "A"}},
+     .script_name = "KALVO.BAT"},
+    {.name = "ScriptInExactCaseWins",
+     .before = {{"a.mp3", "A"}, {"kalvo.bat", Quiet("ren \"a.mp3\" \"exact.mp3\"\r\n")}},
+     .script = Quiet("ren \"a.mp3\" \"other.mp3\"\r\n"),
+     .after = {{"exact.mp3", "A"}, {"kalvo.bat", Quiet("ren \"a.mp3\" \"exact.mp3\"\r\n")}}},
+    {.name = "MissingScript",
+     .before = {{"a.mp3", "A"}},
+     .after = {{"a.mp3", "A"}},
+     .err = Unknown("kalvo.bat"),
+     .exit_code = 9009},
+    {.name = "DelToNul",
+     .before = {{"Kalvo.Bat", "x"}, {"a.mp3", "A"}},
+     .after = {{"a.mp3", "A"}},
+     .args = {"del", "kalvo.bat", ">", "nul"}},
+    {.name = "DelMissing",
+     .before = {{"a.mp3", "A"}},
+     .after = {{"a.mp3", "A"}},
+     .err = "kalvo.bat: File Not Found\r\n",
+     .args = {"del", "kalvo.bat", ">nul"}},
+    {.name = "DelExactCaseWins",
+     .before = {{"Kalvo.Bat", "1"}, {"kalvo.bat", "2"}},
+     .after = {{"Kalvo.Bat", "1"}},
+     .args = {"del", "kalvo.bat"}},
+    {.name = "MoveRenamesAFolder",
+     .before = {{"My Music/", ""}, {"My Music/t.mp3", "T"}},
+     .after = {{"My_Music/", ""}, {"My_Music/t.mp3", "T"}},
+     .args = {"move", "My Music", "My_Music"}},
+    {.name = "MoveRenamesAFile",
+     .before = {{"a b.mp3", "A"}},
+     .after = {{"a_b.mp3", "A"}},
+     .args = {"move", "a b.mp3", "a_b.mp3"}},
+    {.name = "MoveMissingSourceIsSilent",
+     .before = {{"x/", ""}},
+     .after = {{"x/", ""}},
+     .args = {"move", "My Music", "My_Music"}},
+    {.name = "MoveFindsTheSourceInAnyCase",
+     .before = {{"My Music/", ""}},
+     .after = {{"My_Music/", ""}},
+     .args = {"move", "MY MUSIC", "My_Music"}},
+};
+
+class LikeCmdExe : public testing::TestWithParam<Row> {};
+
+TEST_P(LikeCmdExe, SonviaCmd) { CheckRow(GetParam(), RunSonviaCmd); }
+
+TEST_P(LikeCmdExe, WineCmd) {
+  if (Wine().empty()) GTEST_SKIP() << "wine is not installed";
+  CheckRow(GetParam(), RunWineCmd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, LikeCmdExe, testing::ValuesIn(kLikeCmdExe), RowName);
+
+// ---------------------------------------------------------------------------------
+// Where cmd.exe loses data, guesses, or does more than it was asked, sonvia-cmd is
+// stricter. Each row says what cmd.exe would have done.
+
+std::string NoWildcards(const std::string& name) {
+  return "Not carried out: wildcards are not expanded ('" + name + "').\r\n";
+}
+std::string NotSupported(char c) {
+  return std::string("Not carried out: '") + c +
+         "' outside double quotes is not supported (one command per line, output to nul only).\r\n";
+}
+std::string TooManyNames(const std::string& command, int count) {
+  return "Not carried out: " + command + " takes two names, " + std::to_string(count) +
+         " were given (a double quote inside a name?).\r\n";
+}
+
+const std::vector<Row> kStricter = {
+    // cmd.exe: the file is deleted and the folder takes its name.
+    {.name = "MoveNeverOverwritesAFile",
+     .before = {{"My Music/", ""}, {"My_Music", "F"}},
+     .after = {{"My Music/", ""}, {"My_Music", "F"}},
+     .err = kExists,
+     .exit_code = 1,
+     .args = {"move \"My Music\" \"My_Music\""}},
+    // cmd.exe: "My Music" ends up inside "My_Music".
+    {.name = "MoveNeverMovesIntoADirectory",
+     .before = {{"My Music/", ""}, {"My_Music/", ""}},
+     .after = {{"My Music/", ""}, {"My_Music/", ""}},
+     .err = kExists,
+     .exit_code = 1,
+     .args = {"move \"My Music\" \"My_Music\""}},
+    {.name = "MoveStaysInTheCurrentDirectory",
+     .before = {{"a", "A"}, {"sub/", ""}, {"sub/b", "B"}},
+     .script = Quiet("move \"a\" \"sub/a\"\r\nmove \"sub/b\" \"b\"\r\n"),
+     .after = {{"a", "A"}, {"sub/", ""}, {"sub/b", "B"}},
+     .err = kInvalidParameter + kInvalidParameter,
+     .exit_code = 1},
+    // A POSIX name may hold a backslash; the directory mode passes such names on.
+    {.name = "MoveTakesABackslashAsPartOfTheName",
+     .before = {{"a\\b c/", ""}},
+     .after = {{"a\\b\xff" "c/", ""}},
+     .args = {"move \"a\\b c\" \"a\\b\xff" "c\""}},
+    // cmd.exe: the first match is renamed and each further one gets a message.
+    {.name = "RenExpandsNoWildcards",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .script = Quiet("ren \"*.mp3\" \"x.mp3\"\r\nren \"a.mp3\" \"*.txt\"\r\nren \"?.mp3\" \"y.mp3\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .err = NoWildcards("*.mp3") + NoWildcards("*.txt") + NoWildcards("?.mp3"),
+     .exit_code = 1},
+    {.name = "RenTakesAWildcardCharacterLiterally",
+     .before = {{"*.mp3", "S"}, {"a.mp3", "A"}},
+     .script = Quiet("ren \"*.mp3\" \"star.mp3\"\r\n"),
+     .after = {{"star.mp3", "S"}, {"a.mp3", "A"}}},
+    {.name = "DelExpandsNoWildcards",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .err = NoWildcards("*.mp3"),
+     .exit_code = 1,
+     .args = {"del *.mp3 > nul"}},
+    // cmd.exe deletes the files inside, after asking.
+    {.name = "DelLeavesDirectoriesAlone",
+     .before = {{"kalvo.bat/", ""}, {"kalvo.bat/a.mp3", "A"}},
+     .after = {{"kalvo.bat/", ""}, {"kalvo.bat/a.mp3", "A"}},
+     .err = "Not carried out: 'kalvo.bat' is a directory; del removes files only.\r\n",
+     .exit_code = 1,
+     .args = {"del kalvo.bat > nul"}},
+    // cmd.exe expands %PATH% and drops a lone %, renaming 50off.mp3 instead.
+    {.name = "NoVariablesAreExpanded",
+     .before = {{"50%off.mp3", "P"}, {"50off.mp3", "O"}, {"a%PATH%b.mp3", "V"}},
+     .script = Quiet("ren \"50%off.mp3\" \"fifty.mp3\"\r\nren \"a%PATH%b.mp3\" \"x%HOME%.mp3\"\r\n"),
+     .after = {{"fifty.mp3", "P"}, {"50off.mp3", "O"}, {"x%HOME%.mp3", "V"}}},
+    {.name = "NoExpansionOnTheCommandLine",
+     .before = {{"a%%b", "A"}},
+     .after = {{"c%%d", "A"}},
+     .args = {"ren \"a%%b\" \"c%%d\""}},
+    // cmd.exe loses the first character after each CR.
+    {.name = "CarriageReturnOnlyLineEnds",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .script = "@Echo Off\rren \"a.mp3\" \"x.mp3\"\rren \"b.mp3\" \"y.mp3\"\r",
+     .after = {{"x.mp3", "A"}, {"y.mp3", "B"}}},
+    // cmd.exe cuts a line at 8191 characters and runs the rest as a second command.
+    {.name = "NoLimitOnTheLineLength",
+     .before = {{"a.mp3", "A"}},
+     .script = Quiet("ren \"a.mp3\"" + std::string(9000, ' ') + "\"b.mp3\"\r\n"),
+     .after = {{"b.mp3", "A"}}},
+    // cmd.exe renames to "x" and runs "echo INJECTED".
+    {.name = "NoCommandChaining",
+     .before = {{"a.mp3", "A"}},
+     .script = Quiet("ren \"a.mp3\" \"x\"&echo INJECTED&\".mp3\"\r\necho a | b\r\necho hi > out.txt\r\n"
+                     "ren \"a.mp3\" \"b\" < in\r\necho ^&\r\n"),
+     .after = {{"a.mp3", "A"}},
+     .err = NotSupported('&') + NotSupported('|') + NotSupported('>') + NotSupported('<') + NotSupported('^'),
+     .exit_code = 1},
+    // cmd.exe takes the first two names; with a quote inside a name those are the wrong ones.
+    {.name = "RenTakesExactlyTwoNames",
+     .before = {{"a", "A"}, {"a.mp3", "M"}},
+     .script = Quiet("ren \"a\"b.mp3\" \"c.mp3\"\r\nren \"a.mp3\" \"x\"y.mp3\"\r\nren a.mp3 b.mp3 c.mp3\r\n"),
+     .after = {{"a", "A"}, {"a.mp3", "M"}},
+     .err = TooManyNames("ren", 5) + TooManyNames("ren", 4) + TooManyNames("ren", 3),
+     .exit_code = 1},
+    {.name = "RenTargetWithASlashOrParentIsRefused",
+     .before = {{"a.mp3", "A"}, {"sub/", ""}},
+     .script = Quiet("ren \"a.mp3\" \"sub/b.mp3\"\r\nren \"a.mp3\" \"../b.mp3\"\r\nren \"a.mp3\" \"..\\b.mp3\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"sub/", ""}},
+     .err = kInvalidParameter + kInvalidParameter + kInvalidParameter,
+     .exit_code = 1},
+    // cmd.exe under Wine does nothing; Windows' own cmd.exe renames.
+    {.name = "RenChangesLetterCaseOnly",
+     .before = {{"a.mp3", "A"}},
+     .script = Quiet("ren \"a.mp3\" \"A.mp3\"\r\n"),
+     .after = {{"A.mp3", "A"}}},
+    // cmd.exe would pick one of the two; sonvia-cmd touches neither.
+    {.name = "RenLeavesAnAmbiguousNameAlone",
+     .before = {{"A.mp3", "1"}, {"a.MP3", "2"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"A.mp3", "1"}, {"a.MP3", "2"}}},
+    // On POSIX a backslash is part of a name; Wine takes it as a separator.
+    {.name = "RenSourceBackslashIsPartOfTheName",
+     .before = {{"sub/", ""}, {"sub/a.mp3", "A"}, {"sub\\c.mp3", "C"}},
+     .script = Quiet("ren \"sub\\a.mp3\" \"b.mp3\"\r\nren \"sub\\c.mp3\" \"d.mp3\"\r\n"),
+     .after = {{"sub/", ""}, {"sub/a.mp3", "A"}, {"d.mp3", "C"}}},
+    // The names reach the file system as bytes, with no code page in between.
+    {.name = "NamesAreBytes",
+     .before = {{"a\x81" "b.mp3", "A"}},
+     .script = Quiet("ren \"a\x81" "b.mp3\" \"x\xff" "y.mp3\"\r\n"),
+     .after = {{"x\xff" "y.mp3", "A"}}},
+    // Windows drops trailing blanks and dots and refuses < > | : in names; a POSIX
+    // name may hold them all.
+    {.name = "NamesAreTakenExactlyAsWritten",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}},
+     .script = Quiet("ren \"a.mp3\" \"x.mp3 \"\r\nren \"b.mp3\" \"y.\"\r\nren \"c.mp3\" \"A: <B>|.mp3\"\r\n"),
+     .after = {{"x.mp3 ", "A"}, {"y.", "B"}, {"A: <B>|.mp3", "C"}}},
+    // On Windows the two would be one name; on POSIX they are two.
+    {.name = "RenTargetDifferingOnlyInCaseIsAnotherName",
+     .before = {{"a.mp3", "A"}, {"B.mp3", "B"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"b.mp3", "A"}, {"B.mp3", "B"}}},
+    // cmd.exe says "File not found." and goes on with error level 0 (or crashes).
+    {.name = "TooLongATargetIsRefusedAndTheNextLineRuns",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .script = Quiet("ren \"a.mp3\" \"" + std::string(1000, 'x') + "\"\r\nren \"b.mp3\" \"c.mp3\"\r\n"
+                     "ren \"a.mp3\" \"" + std::string(256, 'y') + "\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"c.mp3", "B"}},
+     .err = "Invalid name.\r\n\r\nInvalid name.\r\n\r\n",
+     .exit_code = 1},
+    // A NUL byte would cut the name short at the system call: "a\0b" must not reach "a".
+    {.name = "ANulByteInANameIsRefused",
+     .before = {{"a", "A"}},
+     .script = Quiet(std::string("ren \"a\0b\" \"c\"\r\nren \"a\" \"c\0d\"\r\ndel a\0b\r\n", 39)),
+     .after = {{"a", "A"}},
+     .err = "Invalid name.\r\n\r\nInvalid name.\r\n\r\nInvalid name.\r\n\r\n",
+     .exit_code = 1},
+    {.name = "SeveralArgumentsAreJoinedAndQuotedAgain",
+     .before = {{"a b.mp3", "A"}},
+     .after = {{"c.mp3", "A"}},
+     .args = {"ren", "a b.mp3", "c.mp3"}},
+};
+
+class StricterThanCmdExe : public testing::TestWithParam<Row> {};
+
+TEST_P(StricterThanCmdExe, SonviaCmd) { CheckRow(GetParam(), RunSonviaCmd); }
+
+INSTANTIATE_TEST_SUITE_P(OwnRules, StricterThanCmdExe, testing::ValuesIn(kStricter), RowName);
+
+// ---------------------------------------------------------------------------------
+// It never starts a program: not from the command line, not from a batch line, not
+// one named like a batch file that is not one.
+
+TEST(SonviaCmdStartsNothing, NeitherFromTheCommandLineNorFromABatch) {
+  ts::ScopedTempDir temp;
+  const std::string dir = fs::canonical(temp.path()).string();
+  const std::string marker = dir + "/started";
+  for (const std::string name : {"prog", "prog.bat", "inner.bat"}) {
+    ts::WriteFile(dir + "/" + name, "#!/bin/sh\ntouch '" + marker + "'\n");
+    chmod((dir + "/" + name).c_str(), 0755);
+  }
+  ts::WriteFile(dir + "/Kalvo.Bat", "@echo off\r\nprog\r\n./prog\r\ninner.bat\r\n");
+  ts::RunOptions options = InDir(dir);
+  options.env["PATH"] = dir + ":/usr/bin:/bin";
+  const std::string cmd = ts::BuildProgram("sonvia-cmd");
+  for (const std::string& text : std::vector<std::string>{"prog", "./prog", dir + "/prog", "sh -c 'touch started'"}) {
+    const ts::RunResult run = ts::Run(cmd, {"/c", text}, options);
+    EXPECT_EQ(run.exit_code, 9009 % 256) << text;
+    EXPECT_EQ(run.err, Unknown(text));
+  }
+  const ts::RunResult batch = ts::Run(cmd, {"/c", "kalvo.bat"}, options);
+  EXPECT_EQ(batch.err, Unknown("prog") + Unknown("./prog") + Unknown("inner.bat"));
+  // prog.bat is a batch file to sonvia-cmd: its lines are read, not executed.
+  const ts::RunResult as_batch = ts::Run(cmd, {"/c", "prog.bat"}, options);
+  EXPECT_EQ(as_batch.err, Unknown("#!/bin/sh") + Unknown("touch '" + marker + "'"));
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+// A symbolic link is renamed as a link; what it points to keeps its name and place.
+TEST(SonviaCmdTouchesOnlyTheNamesGiven, ALinkIsRenamedNotItsTarget) {
+  ts::ScopedTempDir temp;
+  const std::string dir = fs::canonical(temp.path()).string();
+  Populate(dir, {{"real/", ""}, {"real/song.mp3", "S"}});
+  fs::create_symlink("real/song.mp3", dir + "/link.mp3");
+  const ts::RunResult run = ts::Run(ts::BuildProgram("sonvia-cmd"), {"/c", "ren link.mp3 new.mp3"}, InDir(dir));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(ts::ListDir(dir), (std::vector<std::string>{"new.mp3", "real/"}));
+  EXPECT_EQ(fs::read_symlink(dir + "/new.mp3"), "real/song.mp3");
+  EXPECT_EQ(ts::ReadFile(dir + "/real/song.mp3"), "S");
+}
+
+TEST(SonviaCmdCommandLine, NeedsTheSwitch) {
+  const std::string cmd = ts::BuildProgram("sonvia-cmd");
+  EXPECT_EQ(ts::Run(cmd, {}).exit_code, 1);
+  EXPECT_EQ(ts::Run(cmd, {"ren", "a", "b"}).exit_code, 1);
+  const ts::RunResult upper = ts::Run(cmd, {"/C", "rem"});
+  EXPECT_EQ(upper.exit_code, 0);
+  EXPECT_EQ(upper.out + upper.err, "");
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// Win32 environment, the program's own path and the system version.
+#include <string>
+
+#include "platform/ascii.h"
+#include "platform/environment.h"
+#include "platform/win32/windows_api.h"
+
+namespace platform {
+std::optional<std::string> LookupEnv(std::string_view name) {
+  char* block = GetEnvironmentStringsA();
+  if (block == nullptr) return std::nullopt;
+  std::optional<std::string> exact, caseless;
+  for (const char* entry = block; *entry != '\0' && !exact; entry += std::char_traits<char>::length(entry) + 1) {
+    const std::string_view var = entry;
+    // The search starts after the first byte: "=C:=C:\dir" entries keep the current
+    // directory of each drive and have names that begin with "=".
+    const std::size_t eq = var.find('=', 1);
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = var.substr(0, eq);
+    if (key == name) exact = std::string(var.substr(eq + 1));
+    else if (!caseless && EqualsIgnoringAsciiCase(key, name)) caseless = std::string(var.substr(eq + 1));
+  }
+  FreeEnvironmentStringsA(block);
+  return exact ? exact : caseless;
+}
+
+std::string GetEnv(std::string_view name) { return LookupEnv(name).value_or(std::string()); }
+
+std::string ProgramFilePath() {
+  return win32::TextOfCall(
+      [](char* buffer, DWORD size) {
+        const DWORD n = GetModuleFileNameA(nullptr, buffer, size);
+        return n == size ? size * 2 : n;  // cut short: ask again with more room
+      },
+      std::string());
+}
+
+void OsVersion(int& major, int& minor) {
+  major = minor = 0;
+  // RtlGetVersion tells the truth; GetVersionExA answers what the manifest allows.
+  using RtlGetVersionFn = LONG(WINAPI*)(RTL_OSVERSIONINFOW*);
+  if (const HMODULE ntdll = GetModuleHandleA("ntdll.dll")) {
+    const auto proc = reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "RtlGetVersion"));
+    if (proc != nullptr) {
+      RTL_OSVERSIONINFOW info{};
+      info.dwOSVersionInfoSize = sizeof info;
+      if (reinterpret_cast<RtlGetVersionFn>(proc)(&info) == 0) {
+        major = static_cast<int>(info.dwMajorVersion);
+        minor = static_cast<int>(info.dwMinorVersion);
+        return;
+      }
+    }
+  }
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (GetVersionExA(&info)) {
+    major = static_cast<int>(info.dwMajorVersion);
+    minor = static_cast<int>(info.dwMinorVersion);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// Program start on Win32: CreateProcessA on exactly the named file, sharing the console.
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/process.h"
+#include "platform/win32/windows_api.h"
+
+namespace platform {
+namespace {
+int last_status = -1;
+}  // namespace
+
+uint16_t RunProgram(std::string_view program, std::string_view arguments) {
+  TheConsole().Flush();
+  std::fflush(stderr);
+  last_status = -1;
+  const std::string path(program);
+  uint16_t code = 0;
+  PROCESS_INFORMATION process{};
+  if (path.empty()) {
+    code = 2;
+  } else {
+    // The application name keeps the system from searching; the child sees "-" as its
+    // own name. No handles are handed on: the child finds the console itself.
+    std::string command_line = "- " + std::string(arguments);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(path.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+      code = DosCodeFromNative(static_cast<int>(GetLastError()), 5);
+      if (win32::IsDirectory(path.c_str())) code = 5;
+      else if (code == 2 || code == 3) code = NotFoundCode(path);
+    }
+  }
+  if (code != 0) {
+    SetDosError(code);
+    return code;
+  }
+  const win32::ScopedHandle child(process.hProcess);
+  CloseHandle(process.hThread);
+  WaitForSingleObject(child.get(), INFINITE);
+  DWORD status = 0;
+  if (GetExitCodeProcess(child.get(), &status)) last_status = static_cast<int>(status);
+  SetDosError(0);
+  return 0;
+}
+
+int LastExitStatus() { return last_status; }
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// The one place the Win32 backend includes <windows.h>, trimmed, without the min and
+// max macros, and an owning wrapper for kernel handles. Private to platform/win32/.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::win32 {
+
+// Owns one handle and closes it when it goes. `Closer` is CloseHandle for kernel objects
+// or FindClose for directory searches; both treat NULL and INVALID_HANDLE_VALUE as none.
+template <BOOL(WINAPI* Closer)(HANDLE)>
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() { Reset(); }
+  OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.Release()) {}
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  // Closes the handle held (reporting whether that worked) and takes `handle`.
+  bool Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+    const bool closed = !valid() || Closer(handle_) != 0;
+    handle_ = handle;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+using ScopedHandle = OwnedHandle<&::CloseHandle>;
+using ScopedFindHandle = OwnedHandle<&::FindClose>;
+
+// True when `path` names an existing directory. Opening or starting one fails with
+// codes that differ between systems (Wine says "invalid handle"); DOS says 5 for both.
+inline bool IsDirectory(const char* path) {
+  const DWORD attr = GetFileAttributesA(path);
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The text of a call in the manner of GetCurrentDirectoryA: `call(buffer, size)` gives
+// the length written, or the size it needs when the buffer is too small, or 0 on a
+// failure (then `fallback`).
+template <typename Call>
+std::string TextOfCall(Call call, std::string fallback) {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return fallback;
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(n);
+  }
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,52 @@
+// What the tests' Run hands a program: each argument exactly as given (on Windows
+// through the command line and the C runtime's parsing of it), the environment with
+// the overrides, and the exit code back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using testing_support::BuildProgram;
+using testing_support::RunCaptured;
+using testing_support::RunOptions;
+
+TEST(RunSupportTest, EveryArgumentArrivesAsItWasGiven) {
+  // sonvia shows an unknown option as it got it, so it tells what the child's argv holds.
+  const std::vector<std::string> args = {"-with blank", "-\"quoted\"", "-back\\slash\\", "-tab\there", "-two\\\\\"x"};
+  RunOptions options;
+  options.env["COMSPEC"] = "";
+  for (const std::string& arg : args) {
+    const auto r = RunCaptured(BuildProgram("sonvia"), {arg}, options);
+    EXPECT_NE(r.out.find("Known option: " + arg + "\r\n"), std::string::npos) << arg << "\n" << r.out;
+  }
+}
+
+TEST(RunSupportTest, TheEnvironmentOverridesReachTheChildAndItsExitCodeComesBack) {
+  RunOptions options;
+  options.env["SONVIA_TEST_CHILD"] = "echo";
+  options.env["SONVIA_TEST_CHILD_OUT"] = std::nullopt;  // unset: the child writes to standard output
+  options.env["SONVIA_TEST_CHILD_EXIT"] = "3";
+  const auto r = RunCaptured(BuildProgram("e2e_test"), {"one"}, options);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_NE(r.out.find("one"), std::string::npos) << r.out;
+}
+
+#ifdef _WIN32
+TEST(RunSupportTest, AnOverrideReplacesTheVariableWhateverItsLetterCase) {
+  // Windows names ignore case: a parent's ComSpec must not survive beside a COMSPEC.
+  _putenv_s("SONVIA_TEST_CHILD_EXIT", "5");
+  RunOptions options;
+  options.env["SONVIA_TEST_CHILD"] = "echo";
+  options.env["sonvia_test_child_exit"] = "3";
+  const auto r = RunCaptured(BuildProgram("e2e_test"), {}, options);
+  _putenv_s("SONVIA_TEST_CHILD_EXIT", "");
+  EXPECT_EQ(r.exit_code, 3);
+}
+#endif
+
+}  // namespace
