@@ -26,14 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string BinDir() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  const std::string self(buf, static_cast<std::size_t>(n));
-  return self.substr(0, self.rfind('/'));
-}
-
 // Starts `program` with `args`, sharing our output as sonvia shares its console with
 // the interpreter, and waits; false when it could not start or failed.
 bool Run(const std::string& program, std::vector<std::string> args, char** env, const char* cwd = nullptr) {
@@ -83,7 +75,8 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-  const std::string bin = BinDir();
+  // Every program of the build lies beside this one.
+  const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
   const std::string interpreter = argc > 3 ? argv[3] : bin + "/sonvia-cmd";
   const std::string sonvia = bin + "/sonvia", trivial = bin + "/null_program";
   for (const std::string& p : {interpreter, sonvia, trivial}) {
