@@ -1,11 +1,116 @@
+// Directory mode: one move command per subdirectory whose name holds blanks,
+// underscores or control characters, and one console line per subdirectory.
+#include "tool/directory_mode.h"
+
+#include <string>
+#include <vector>
+
 #include "platform/console.h"
+#include "platform/files.h"
+#include "platform/utf8.h"
+#include "toolbox/essentials.h"
 #include "tool/modes.h"
+#include "tool/options.h"
 
 namespace tool {
 
-void RunDirectoryMode(toolbox::Str255 directory) {
-  (void)directory;
-  platform::TheConsole().WriteLine("Directory mode is not built yet.");
+using toolbox::Str255;
+
+std::string ConvertDirectoryName(std::string_view name, uint8_t replacement) {
+  std::string converted(name);
+  for (std::size_t i = 0; i < converted.size();) {
+    if (const std::size_t length = platform::Utf8SequenceAt(converted, i)) {
+      i += length;
+      continue;
+    }
+    if (InDirBlankSet(static_cast<uint8_t>(converted[i]))) converted[i] = static_cast<char>(replacement);
+    ++i;
+  }
+  return converted;
+}
+
+namespace {
+
+// The subdirectories of the current directory, in the order the search yields them.
+// The names are all taken before the first move, so that a folder renamed while the
+// search runs is not met again under its new name.
+std::vector<std::string> SubdirectoryNames() {
+  std::vector<std::string> names;
+  platform::DirSearch search;
+  // This mask admits directories and plain files, never hidden or system entries.
+  for (bool found = search.First("*.*", platform::kAttrDirectory); found; found = search.Next()) {
+    const platform::DirEntry& entry = search.entry();
+    // Files, "." and ".." and every name beginning with a dot are passed over.
+    if ((entry.attr & platform::kAttrDirectory) != 0 && !entry.name.empty() && entry.name[0] != '.')
+      names.push_back(entry.name);
+  }
+  return names;
+}
+
+// True when the current directory holds an entry of that name, of any kind.
+bool EntryExists(const std::string& name) {
+  // FileExists takes "?" and "*" as a pattern; such names (possible on POSIX) are
+  // compared with each entry instead.
+  if (name.find_first_of("?*") == std::string::npos) return toolbox::FileExists(name);
+  platform::DirSearch search;
+  for (bool found = search.First("*.*", platform::kAttrAnyFile); found; found = search.Next())
+    if (search.entry().name == name) return true;
+  return false;
+}
+
+void ConvertEntry(const std::string& old_name, uint8_t replacement) {
+  platform::Console& console = platform::TheConsole();
+  const std::string new_name = ConvertDirectoryName(old_name, replacement);
+  // On screen before the interpreter starts, so that its messages follow on this line.
+  console.Write(old_name + " -> " + new_name + "  Res=");
+  console.Flush();
+  if (new_name == old_name) {
+    console.WriteLine(" - SKIPPED (unchanged)");
+    return;
+  }
+  // A quote cannot be written inside a quoted name: the command would split it.
+  if (old_name.find('"') != std::string::npos) {
+    console.WriteLine(" - SKIPPED (name holds a double quote)");
+    return;
+  }
+  // cmd.exe's move would overwrite a file of the new name, or move the folder into a
+  // folder of that name.
+  if (EntryExists(new_name)) {
+    console.WriteLine(" - SKIPPED (name exists)");
+    return;
+  }
+  // Long names get their whole command; a cut one would name another folder or none.
+  toolbox::RunLongShellCommand("move \"" + old_name + "\" \"" + new_name + "\"");
+  const uint16_t io_error = toolbox::LastIoError();
+  console.WriteLine(std::to_string(io_error) + " (io)/" + std::to_string(toolbox::LastDosError()) + " (dos)");
+}
+
+void ConvertSubdirectoryNames(const std::string& directory) {
+  const std::string saved = platform::CurrentDirectory();
+  platform::ChangeDirectory(directory);
+  // Never convert a directory other than the one meant.
+  if (toolbox::LastIoError() != 0) return;
+  const uint8_t replacement = DirReplacementChar(UseUnderscores);
+  for (const std::string& name : SubdirectoryNames()) ConvertEntry(name, replacement);
+  platform::ChangeDirectory(saved);
+  toolbox::LastIoError();  // a failed return is not reported
+}
+
+}  // namespace
+
+void RunDirectoryMode(Str255 directory) {
+  Str255 full_path = directory;
+  std::string target;
+  if (toolbox::DirectoryExists(full_path)) {
+    // The name as given names the same directory from here, and unlike its full path
+    // in a Str255 it is never cut, so a long path cannot lead to another directory.
+    target = directory.str();
+  } else {
+    const Str255 line = Str255("Directory \"") + directory + "\" does not exist using current directory";
+    platform::TheConsole().WriteLine(line.view());
+    target = platform::CurrentDirectory();
+  }
+  ConvertSubdirectoryNames(target);
 }
 
 }  // namespace tool
