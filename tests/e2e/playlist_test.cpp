@@ -245,7 +245,7 @@ TEST(PlaylistMode, PathWithAFolderRenamesInThatFolder) {
 
 std::filesystem::path CorpusDir() {
   const char* dir = std::getenv("SONVIA_PLAYLIST_CORPUS");
-  return dir != nullptr && *dir != '\0' ? dir : "/work/shared/corpus/playlists";
+  return dir != nullptr && *dir != '\0' ? dir : SONVIA_DEFAULT_PLAYLIST_CORPUS;
 }
 
 // Every line after the first is one ren command with two quoted names, the second a
