@@ -68,15 +68,21 @@ NR == 1 { next }
 END { printf "%d MP3 entries read, %d entries convertable!\n", read, renamed > "/dev/stderr" }
 EOF
 
-# measure LABEL COMMAND: runs the shell command once to warm the cache, then three
+# measure LABEL COMMAND OUTPUT: runs the shell command once to warm the cache, then three
 # times timed, and keeps the fastest (the machine may be busy with other work); sets
 # secs (wall clock, shell start included) and kib (the peak resident memory of the
 # command itself, from GNU time).
 measure() {
-  local label=$1 command=$2 s k
+  local label=$1 command=$2 output=$3 s k
+  rm -f -- "$output"
   bash -c "$command" >/dev/null 2>&1
   secs=
   for _ in 1 2 3; do
+    # Each run creates its output anew (emptying the last run's 70 MB file costs the
+    # kernel as much as writing it), and starts with nothing left to write back from
+    # the run or the file generation before it.
+    rm -f -- "$output"
+    sync
     local start=$EPOCHREALTIME
     bash -c "exec /usr/bin/time -f '%M' -o time.txt $command" >/dev/null 2>&1
     s=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
@@ -90,6 +96,9 @@ measure() {
 
 run_sonvia="env COMSPEC= '$sonvia' list.m3u"
 copy_cat="cat list.m3u > copy.m3u"
+# GNU cat copies inside the kernel (copy_file_range); dd with 64 KiB blocks is the copy
+# through the program's own memory that any converting program pays at least.
+copy_dd="dd if=list.m3u of=copy.m3u bs=64K status=none"
 copy_lines="'$build/bin/line_copy_bench' list.m3u lines.m3u"
 run_awk() { echo "env LC_ALL=C $1 -f convert.awk list.m3u > awk.bat"; }
 
@@ -97,15 +106,17 @@ generate "$entries" list.m3u
 bytes=$(stat -c %s list.m3u)
 echo "playlist: $entries entries, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
 
-measure "sonvia (COMSPEC empty)" "$run_sonvia"
+measure "sonvia (COMSPEC empty)" "$run_sonvia" Kalvo.Bat
 sonvia_secs=$secs sonvia_kib=$kib
-measure "cat (copy)" "$copy_cat"
+measure "cat (copy)" "$copy_cat" copy.m3u
 cat_secs=$secs
-measure "TextFile line copy" "$copy_lines"
-measure "mawk one-pass script" "$(run_awk mawk)"
+measure "dd (read/write copy)" "$copy_dd" copy.m3u
+dd_secs=$secs
+measure "TextFile line copy" "$copy_lines" lines.m3u
+measure "mawk one-pass script" "$(run_awk mawk)" awk.bat
 mawk_secs=$secs
 if command -v gawk >/dev/null; then
-  measure "gawk one-pass script" "$(run_awk gawk)"
+  measure "gawk one-pass script" "$(run_awk gawk)" awk.bat
   cmp -s Kalvo.Bat awk.bat && echo "scripts: sonvia and awk agree byte for byte" || echo "scripts: sonvia and awk DIFFER"
 else
   echo "gawk one-pass script: gawk is not installed (apt-get install gawk)"
@@ -113,11 +124,11 @@ fi
 
 generate 10000 list.m3u
 bytes=$(stat -c %s list.m3u)
-measure "sonvia, 10,000 entries" "$run_sonvia"
+measure "sonvia, 10,000 entries" "$run_sonvia" Kalvo.Bat
 small_kib=$kib
 
 echo
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'; }
 echo "speed-up against mawk: $(ratio "$mawk_secs" "$sonvia_secs")x (target >= 10x)"
-echo "time against cat:      $(ratio "$sonvia_secs" "$cat_secs")x (target <= 3x)"
+echo "time against cat:      $(ratio "$sonvia_secs" "$cat_secs")x (target <= 3x; against dd: $(ratio "$sonvia_secs" "$dd_secs")x)"
 echo "peak memory:           $small_kib KiB at 10,000, $sonvia_kib KiB at $entries entries (target < 4096 KiB, the same)"
