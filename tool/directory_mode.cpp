@@ -58,7 +58,7 @@ bool EntryExists(const std::string& name) {
   return false;
 }
 
-void ConvertEntry(const std::string& old_name, uint8_t replacement) {
+void ConvertSubdirectory(const std::string& old_name, uint8_t replacement) {
   platform::Console& console = platform::TheConsole();
   const std::string new_name = ConvertDirectoryName(old_name, replacement);
   // On screen before the interpreter starts, so that its messages follow on this line.
@@ -91,7 +91,7 @@ void ConvertSubdirectoryNames(const std::string& directory) {
   // Never convert a directory other than the one meant.
   if (toolbox::LastIoError() != 0) return;
   const uint8_t replacement = DirReplacementChar(UseUnderscores);
-  for (const std::string& name : SubdirectoryNames()) ConvertEntry(name, replacement);
+  for (const std::string& name : SubdirectoryNames()) ConvertSubdirectory(name, replacement);
   platform::ChangeDirectory(saved);
   toolbox::LastIoError();  // a failed return is not reported
 }
