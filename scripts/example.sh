@@ -11,6 +11,7 @@ cd "$root"
 preview=false
 [ "${1:-}" = "--preview" ] && preview=true
 
+bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target sonvia sonvia-cmd >/dev/null
 bin=$root/build/bin

@@ -6,6 +6,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
+# The Windows suite is part of every full run; only where the packages cannot be had
+# (no apt-get, not root) does it fall back to the native suite.
+bash scripts/deps.sh --windows || bash scripts/deps.sh
+
 cmake --preset default
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
