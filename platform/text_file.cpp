@@ -17,6 +17,8 @@
 namespace platform {
 
 namespace {
+// Large enough that the system calls cost little beside the line work, small enough
+// that a run stays well inside its memory budget whatever the playlist's size.
 constexpr std::size_t kBufferSize = 1 << 16;
 enum class Mode { kClosed, kRead, kWrite };
 }  // namespace
@@ -27,6 +29,9 @@ struct TextFile::Impl {
   std::vector<char> buffer = std::vector<char>(kBufferSize);
   std::size_t pos = 0, len = 0;
   bool at_eof = false;
+  // A line read across a refill, or a prepared line that did not fit the buffer.
+  std::string scratch;
+  bool prepared_in_buffer = false;
 
   // Makes at least one byte available; false at the end or on a read error.
   bool Fill() {
@@ -107,28 +112,38 @@ const char* LineEnd(const char* p, const char* end) {
 
 }  // namespace
 
-std::string TextFile::ReadLine(std::size_t limit) {
-  std::string line;
-  ReadLine(line, limit);
-  return line;
-}
+std::string TextFile::ReadLine(std::size_t limit) { return std::string(ReadLineView(limit)); }
 
-void TextFile::ReadLine(std::string& line, std::size_t limit) {
-  line.clear();
-  if (IoErrorPending()) return;
+void TextFile::ReadLine(std::string& line, std::size_t limit) { line.assign(ReadLineView(limit)); }
+
+std::string_view TextFile::ReadLineView(std::size_t limit) {
+  if (IoErrorPending()) return {};
   if (impl_->mode != Mode::kRead) {
     RaiseIoError(104);
-    return;
+    return {};
   }
   if (const uint16_t code = FileFaults::Hit('r')) {
     RaiseIoError(code);
-    return;
+    return {};
   }
   Impl& f = *impl_;
+  const char* begin = f.buffer.data() + f.pos;
+  const char* end = f.buffer.data() + f.len;
+  const char* stop = LineEnd(begin, end);
+  // The common case: the line and its whole end lie in the buffer. A CR in the last
+  // byte may be followed by an LF only the next refill shows, and that refill would
+  // overwrite the line, so it takes the copying way below.
+  if (stop != end && (*stop == '\n' || stop + 1 != end)) {
+    const auto length = static_cast<std::size_t>(stop - begin);
+    f.pos += length + (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
+    return std::string_view(begin, std::min(length, limit));
+  }
+  std::string& line = f.scratch;
+  line.clear();
   while (f.Fill()) {
-    const char* begin = f.buffer.data() + f.pos;
-    const char* end = f.buffer.data() + f.len;
-    const char* stop = LineEnd(begin, end);
+    begin = f.buffer.data() + f.pos;
+    end = f.buffer.data() + f.len;
+    stop = LineEnd(begin, end);
     const std::size_t room = limit > line.size() ? limit - line.size() : 0;
     line.append(begin, std::min<std::size_t>(room, static_cast<std::size_t>(stop - begin)));
     f.pos += static_cast<std::size_t>(stop - begin);
@@ -138,6 +153,7 @@ void TextFile::ReadLine(std::string& line, std::size_t limit) {
     if (terminator == '\r' && f.Fill() && f.buffer[f.pos] == '\n') ++f.pos;
     break;
   }
+  return line;
 }
 
 bool TextFile::AtEnd() {
@@ -151,6 +167,12 @@ bool TextFile::AtEnd() {
 }
 
 void TextFile::WriteLine(std::string_view line) {
+  // The common case, a line and its end that fit in the buffer as it stands, in one copy.
+  if (impl_->mode == Mode::kWrite && impl_->buffer.size() - impl_->len >= line.size() + 2) {
+    std::memcpy(PrepareLine(line.size()), line.data(), line.size());
+    CommitLine(line.size());
+    return;
+  }
   if (IoErrorPending()) return;
   if (impl_->mode != Mode::kWrite) {
     RaiseIoError(105);
@@ -161,15 +183,6 @@ void TextFile::WriteLine(std::string_view line) {
     return;
   }
   Impl& f = *impl_;
-  // The common case, a line and its end that fit in the buffer as it stands, in one copy.
-  if (f.buffer.size() - f.len >= line.size() + 2) {
-    char* out = f.buffer.data() + f.len;
-    std::memcpy(out, line.data(), line.size());
-    out[line.size()] = '\r';
-    out[line.size() + 1] = '\n';
-    f.len += line.size() + 2;
-    return;
-  }
   auto put = [&f](std::string_view bytes) {
     while (!bytes.empty()) {
       if (f.len == f.buffer.size() && !f.FlushBuffer()) return false;
@@ -181,6 +194,37 @@ void TextFile::WriteLine(std::string_view line) {
     return true;
   };
   if (put(line)) put("\r\n");
+}
+
+char* TextFile::PrepareLine(std::size_t max) {
+  Impl& f = *impl_;
+  // Nothing is flushed here: until the line is committed, no error can arise.
+  f.prepared_in_buffer = f.mode == Mode::kWrite && f.buffer.size() - f.len >= max + 2;
+  if (f.prepared_in_buffer) return f.buffer.data() + f.len;
+  f.scratch.resize(max);
+  return f.scratch.data();
+}
+
+void TextFile::CommitLine(std::size_t length) {
+  Impl& f = *impl_;
+  if (!f.prepared_in_buffer) {
+    WriteLine(std::string_view(f.scratch.data(), length));
+    return;
+  }
+  f.prepared_in_buffer = false;
+  if (IoErrorPending()) return;
+  if (f.mode != Mode::kWrite) {
+    RaiseIoError(105);
+    return;
+  }
+  if (const uint16_t code = FileFaults::Hit('w')) {
+    RaiseIoError(code);
+    return;
+  }
+  char* out = f.buffer.data() + f.len;
+  out[length] = '\r';
+  out[length + 1] = '\n';
+  f.len += length + 2;
 }
 
 void TextFile::Close() {

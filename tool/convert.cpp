@@ -37,6 +37,23 @@ bool StartsWith(std::string_view text, const char (&prefix)[N]) {
   return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
 
+// A copy of at most a few hundred bytes. A plain memcpy of a length the compiler can
+// bound becomes "rep movs" here, whose start-up costs more than the copy of a name and
+// whose stores the loads that follow must wait for.
+inline void CopyShort(char* out, const char* in, std::size_t n) {
+#ifdef __SSE2__
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    // The last sixteen bytes, overlapping what the loop wrote.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16)));
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
 // Room the character pass may read and write past the end of a name, so that it can
 // take a name's last bytes sixteen at a time as well.
 constexpr std::size_t kPassSlack = 16;
@@ -154,7 +171,7 @@ std::size_t BuildNewName(std::string_view entry, std::string_view path, const Co
   std::size_t n = 0;
   const auto put = [&](std::string_view part) {
     const std::size_t take = std::min(part.size(), Str255::kMaxLength - n);
-    std::memcpy(joined.data() + n, part.data(), take);
+    CopyShort(joined.data() + n, part.data(), take);
     n += take;
   };
   const std::size_t at = options.swap_artist_title ? title.find(kSeparator) : std::string_view::npos;
@@ -218,7 +235,7 @@ constexpr std::size_t kMaxRenameLine = 9 + 4 * Str255::kMaxLength;
 // interpreter expands a variable out of a file name; gives the end of what it wrote.
 char* PutBatchText(char* out, std::string_view name, bool has_percent) {
   if (!has_percent) {
-    std::memcpy(out, name.data(), name.size());
+    CopyShort(out, name.data(), name.size());
     return out + name.size();
   }
   for (const char c : name) {
@@ -294,15 +311,19 @@ std::optional<std::string> RenameLine(Str255 entry_line, Str255 path_line, const
 }
 
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script) {
-  // One buffer for every path line of the run: the scan allocates nothing per entry.
-  static std::string path_line;
-  playlist.ReadLine(path_line, Str255::kMaxLength);
+  // The entry line may be a view of the playlist's buffer, which reading the path line
+  // can refill: it is kept here first.
+  std::array<char, Str255::kMaxLength> entry;
+  const std::size_t entry_length = std::min(entry_line.size(), Str255::kMaxLength);
+  CopyShort(entry.data(), entry_line.data(), entry_length);
+  const std::string_view path_line = playlist.ReadLineView(Str255::kMaxLength);
   if (platform::IoErrorPending()) return ScanFault::kPlaylistRead;
-  std::array<char, kMaxRenameLine> line;
+  // The ren line is built straight into the script's buffer.
+  char* line = script.PrepareLine(kMaxRenameLine);
   const std::size_t length =
-      PutRenameLine(line.data(), entry_line.substr(0, Str255::kMaxLength), path_line, CurrentConvertOptions());
+      PutRenameLine(line, std::string_view(entry.data(), entry_length), path_line, CurrentConvertOptions());
   if (length == 0) return ScanFault::kNone;
-  script.WriteLine(std::string_view(line.data(), length));
+  script.CommitLine(length);
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   ++RenameCount;
   return ScanFault::kNone;
