@@ -48,6 +48,28 @@ struct TextFile::Impl {
     return false;
   }
 
+  // The checks before a line is written: false, with the code raised, when it must not be.
+  bool LineMayBeWritten() {
+    if (IoErrorPending()) return false;
+    if (mode != Mode::kWrite) {
+      RaiseIoError(105);
+      return false;
+    }
+    if (const uint16_t code = FileFaults::Hit('w')) {
+      RaiseIoError(code);
+      return false;
+    }
+    return true;
+  }
+
+  // Ends a line of `length` bytes that lies in the buffer from `len` on.
+  void EndLineInBuffer(std::size_t length) {
+    char* out = buffer.data() + len;
+    out[length] = '\r';
+    out[length + 1] = '\n';
+    len += length + 2;
+  }
+
   bool FlushBuffer() {
     const bool ok = RawFile::Write(file, buffer.data(), len);
     if (!ok) RaiseIoError(101);
@@ -167,22 +189,14 @@ bool TextFile::AtEnd() {
 }
 
 void TextFile::WriteLine(std::string_view line) {
-  // The common case, a line and its end that fit in the buffer as it stands, in one copy.
-  if (impl_->mode == Mode::kWrite && impl_->buffer.size() - impl_->len >= line.size() + 2) {
-    std::memcpy(PrepareLine(line.size()), line.data(), line.size());
-    CommitLine(line.size());
-    return;
-  }
-  if (IoErrorPending()) return;
-  if (impl_->mode != Mode::kWrite) {
-    RaiseIoError(105);
-    return;
-  }
-  if (const uint16_t code = FileFaults::Hit('w')) {
-    RaiseIoError(code);
-    return;
-  }
   Impl& f = *impl_;
+  if (!f.LineMayBeWritten()) return;
+  // The common case, a line and its end that fit in the buffer as it stands, in one copy.
+  if (f.buffer.size() - f.len >= line.size() + 2) {
+    std::memcpy(f.buffer.data() + f.len, line.data(), line.size());
+    f.EndLineInBuffer(line.size());
+    return;
+  }
   auto put = [&f](std::string_view bytes) {
     while (!bytes.empty()) {
       if (f.len == f.buffer.size() && !f.FlushBuffer()) return false;
@@ -212,19 +226,7 @@ void TextFile::CommitLine(std::size_t length) {
     return;
   }
   f.prepared_in_buffer = false;
-  if (IoErrorPending()) return;
-  if (f.mode != Mode::kWrite) {
-    RaiseIoError(105);
-    return;
-  }
-  if (const uint16_t code = FileFaults::Hit('w')) {
-    RaiseIoError(code);
-    return;
-  }
-  char* out = f.buffer.data() + f.len;
-  out[length] = '\r';
-  out[length + 1] = '\n';
-  f.len += length + 2;
+  if (f.LineMayBeWritten()) f.EndLineInBuffer(length);
 }
 
 void TextFile::Close() {
