@@ -1,8 +1,12 @@
 #include "platform/errors.h"
 
 namespace platform {
-namespace {
+namespace detail {
 uint16_t io_error = 0;
+}  // namespace detail
+
+namespace {
+using detail::io_error;
 uint16_t dos_error = 0;
 }  // namespace
 
@@ -11,8 +15,6 @@ uint16_t TakeIoError() {
   io_error = 0;
   return code;
 }
-
-bool IoErrorPending() { return io_error != 0; }
 
 void RaiseIoError(uint16_t code) {
   if (io_error == 0) io_error = code;

@@ -9,10 +9,15 @@
 
 namespace platform {
 
+namespace detail {
+extern uint16_t io_error;  // the pending code; only errors.cpp changes it
+}  // namespace detail
+
 // The error of the last failed file or directory operation, 0 when none. While it is
 // non-zero and unread, every further file operation but naming does nothing.
 uint16_t TakeIoError();               // returns the pending code and clears it
-bool IoErrorPending();
+// Inline, as every line a text file reads or writes asks it first.
+inline bool IoErrorPending() { return detail::io_error != 0; }
 void RaiseIoError(uint16_t code);     // records `code` unless one is already pending
 
 // The result of the last directory search, program start or attribute change.

@@ -19,15 +19,19 @@ Fault& FaultFor(char kind) {
 
 }  // namespace
 
+bool FileFaults::planned = false;
+
 void InjectFileFault(char kind, int nth, uint16_t code, bool sticky) {
   FaultFor(kind) = Fault{nth, code, sticky, false};
+  FileFaults::planned = true;
 }
 
 void ClearFileFaults() {
   for (const char kind : {'o', 'r', 'w'}) FaultFor(kind) = Fault{};
+  FileFaults::planned = false;
 }
 
-uint16_t FileFaults::Hit(char kind) {
+uint16_t FileFaults::Count(char kind) {
   Fault& fault = FaultFor(kind);
   if (fault.firing) return fault.code;
   if (fault.countdown == 0) return 0;

@@ -42,9 +42,19 @@ class TextFile {
   // The same into `line`, reusing its storage, so that a scan of a large file
   // allocates nothing per line.
   void ReadLine(std::string& line, std::size_t limit = 255);
+  // The same without a copy where it can: the view lies in the file's own buffer and
+  // holds until the next operation on this file.
+  std::string_view ReadLineView(std::size_t limit = 255);
   // True when no byte is left or the next byte is 26.
   bool AtEnd();
   void WriteLine(std::string_view line);
+  // WriteLine for a line built in place, sparing the copy: PrepareLine gives room for
+  // `max` bytes (in the file's buffer where they fit), and CommitLine then writes the
+  // first `length` of them as WriteLine would. Only CommitLine counts as an operation;
+  // a prepared line that is never committed writes nothing. Nothing else may be done
+  // with the file in between.
+  char* PrepareLine(std::size_t max);
+  void CommitLine(std::size_t length);
   void Close();                           // 103 when not open
   bool IsOpen() const;
   const std::string& name() const { return name_; }

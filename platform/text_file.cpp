@@ -17,6 +17,8 @@
 namespace platform {
 
 namespace {
+// Larger buffers cost the playlist bench time instead of saving it (from 128 KiB on
+// the reads slow down), so the system calls stay at 64 KiB.
 constexpr std::size_t kBufferSize = 1 << 16;
 enum class Mode { kClosed, kRead, kWrite };
 }  // namespace
@@ -27,6 +29,9 @@ struct TextFile::Impl {
   std::vector<char> buffer = std::vector<char>(kBufferSize);
   std::size_t pos = 0, len = 0;
   bool at_eof = false;
+  // A line read across a refill, or a prepared line that did not fit the buffer.
+  std::string scratch;
+  bool prepared_in_buffer = false;
 
   // Makes at least one byte available; false at the end or on a read error.
   bool Fill() {
@@ -41,6 +46,28 @@ struct TextFile::Impl {
     if (n < 0) RaiseIoError(100);
     at_eof = true;
     return false;
+  }
+
+  // The checks before a line is written: false, with the code raised, when it must not be.
+  bool LineMayBeWritten() {
+    if (IoErrorPending()) return false;
+    if (mode != Mode::kWrite) {
+      RaiseIoError(105);
+      return false;
+    }
+    if (const uint16_t code = FileFaults::Hit('w')) {
+      RaiseIoError(code);
+      return false;
+    }
+    return true;
+  }
+
+  // Ends a line of `length` bytes that lies in the buffer from `len` on.
+  void EndLineInBuffer(std::size_t length) {
+    char* out = buffer.data() + len;
+    out[length] = '\r';
+    out[length + 1] = '\n';
+    len += length + 2;
   }
 
   bool FlushBuffer() {
@@ -107,28 +134,38 @@ const char* LineEnd(const char* p, const char* end) {
 
 }  // namespace
 
-std::string TextFile::ReadLine(std::size_t limit) {
-  std::string line;
-  ReadLine(line, limit);
-  return line;
-}
+std::string TextFile::ReadLine(std::size_t limit) { return std::string(ReadLineView(limit)); }
 
-void TextFile::ReadLine(std::string& line, std::size_t limit) {
-  line.clear();
-  if (IoErrorPending()) return;
+void TextFile::ReadLine(std::string& line, std::size_t limit) { line.assign(ReadLineView(limit)); }
+
+std::string_view TextFile::ReadLineView(std::size_t limit) {
+  if (IoErrorPending()) return {};
   if (impl_->mode != Mode::kRead) {
     RaiseIoError(104);
-    return;
+    return {};
   }
   if (const uint16_t code = FileFaults::Hit('r')) {
     RaiseIoError(code);
-    return;
+    return {};
   }
   Impl& f = *impl_;
+  const char* begin = f.buffer.data() + f.pos;
+  const char* end = f.buffer.data() + f.len;
+  const char* stop = LineEnd(begin, end);
+  // The common case: the line and its whole end lie in the buffer. A CR in the last
+  // byte may be followed by an LF only the next refill shows, and that refill would
+  // overwrite the line, so it takes the copying way below.
+  if (stop != end && (*stop == '\n' || stop + 1 != end)) {
+    const auto length = static_cast<std::size_t>(stop - begin);
+    f.pos += length + (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
+    return std::string_view(begin, std::min(length, limit));
+  }
+  std::string& line = f.scratch;
+  line.clear();
   while (f.Fill()) {
-    const char* begin = f.buffer.data() + f.pos;
-    const char* end = f.buffer.data() + f.len;
-    const char* stop = LineEnd(begin, end);
+    begin = f.buffer.data() + f.pos;
+    end = f.buffer.data() + f.len;
+    stop = LineEnd(begin, end);
     const std::size_t room = limit > line.size() ? limit - line.size() : 0;
     line.append(begin, std::min<std::size_t>(room, static_cast<std::size_t>(stop - begin)));
     f.pos += static_cast<std::size_t>(stop - begin);
@@ -138,6 +175,7 @@ void TextFile::ReadLine(std::string& line, std::size_t limit) {
     if (terminator == '\r' && f.Fill() && f.buffer[f.pos] == '\n') ++f.pos;
     break;
   }
+  return line;
 }
 
 bool TextFile::AtEnd() {
@@ -151,23 +189,12 @@ bool TextFile::AtEnd() {
 }
 
 void TextFile::WriteLine(std::string_view line) {
-  if (IoErrorPending()) return;
-  if (impl_->mode != Mode::kWrite) {
-    RaiseIoError(105);
-    return;
-  }
-  if (const uint16_t code = FileFaults::Hit('w')) {
-    RaiseIoError(code);
-    return;
-  }
   Impl& f = *impl_;
+  if (!f.LineMayBeWritten()) return;
   // The common case, a line and its end that fit in the buffer as it stands, in one copy.
   if (f.buffer.size() - f.len >= line.size() + 2) {
-    char* out = f.buffer.data() + f.len;
-    std::memcpy(out, line.data(), line.size());
-    out[line.size()] = '\r';
-    out[line.size() + 1] = '\n';
-    f.len += line.size() + 2;
+    std::memcpy(f.buffer.data() + f.len, line.data(), line.size());
+    f.EndLineInBuffer(line.size());
     return;
   }
   auto put = [&f](std::string_view bytes) {
@@ -181,6 +208,25 @@ void TextFile::WriteLine(std::string_view line) {
     return true;
   };
   if (put(line)) put("\r\n");
+}
+
+char* TextFile::PrepareLine(std::size_t max) {
+  Impl& f = *impl_;
+  // Nothing is flushed here: until the line is committed, no error can arise.
+  f.prepared_in_buffer = f.mode == Mode::kWrite && f.buffer.size() - f.len >= max + 2;
+  if (f.prepared_in_buffer) return f.buffer.data() + f.len;
+  f.scratch.resize(max);
+  return f.scratch.data();
+}
+
+void TextFile::CommitLine(std::size_t length) {
+  Impl& f = *impl_;
+  if (!f.prepared_in_buffer) {
+    WriteLine(std::string_view(f.scratch.data(), length));
+    return;
+  }
+  f.prepared_in_buffer = false;
+  if (f.LineMayBeWritten()) f.EndLineInBuffer(length);
 }
 
 void TextFile::Close() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,71 @@ TEST_F(TextFileTest, Byte26EndsTheFileOnlyWhereTheEndTestLooks) {
   EXPECT_EQ(f.ReadLine(), "\x1azzz");  // reading past the test still reads the bytes
 }
 
+// What reading `bytes` line by line must give: lines split at CR LF, CR or LF, each
+// cut to `limit` bytes, up to a line that starts with byte 26.
+std::vector<std::string> ExpectedLines(std::string_view bytes, std::size_t limit) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] != '\x1a') {
+    const std::size_t end = std::min(bytes.find_first_of("\r\n", i), bytes.size());
+    lines.emplace_back(bytes.substr(i, std::min(end - i, limit)));
+    i = end;
+    if (i < bytes.size() && bytes[i++] == '\r' && i < bytes.size() && bytes[i] == '\n') ++i;
+  }
+  return lines;
+}
+
+// Where a read buffer ends, a line and its end may be split between two fills. Every
+// size the buffer could have is tried, and both ways of reading a line.
+TEST_F(TextFileTest, LinesSplitByARefillReadAsAnyOther) {
+  struct Case {
+    const char* name;
+    std::string before, after;  // the bytes each side of the fill's end
+  };
+  const std::vector<Case> cases = {
+      {"CrLfSplit", "abc\r", "\nxyz\r\n"},
+      {"CrThenALine", "abc\r", "xyz\n"},
+      {"CrThenAnEmptyLine", "abc\r", "\rxyz\n"},
+      {"LfLast", "abc\n", "xyz\n"},
+      {"LineSplit", "abcdefgh", "ijklmn\r\nend\r\n"},
+      {"LongLineSplit", std::string(200, 'a'), std::string(200, 'b') + "\r\nend"},
+      {"FileEndsAfterCr", "abc\r", ""},
+      {"Byte26AfterTheSplit", "abc\r\n", "\x1a" "after the end\r\n"},
+  };
+  const std::string path = dir_ / "split.txt";
+  for (std::size_t boundary = std::size_t{1} << 12; boundary <= std::size_t{1} << 20; boundary *= 2) {
+    for (const Case& c : cases) {
+      const std::string bytes = testing_support::PaddingLines(boundary - c.before.size()) + c.before + c.after;
+      WriteFile(path, bytes);
+      for (const std::size_t limit : {std::size_t{3}, std::size_t{255}}) {
+        for (const bool view : {true, false}) {
+          TextFile f;
+          f.Assign(path);
+          f.Reset();
+          std::vector<std::string> lines;
+          std::string line;
+          while (!f.AtEnd()) {
+            if (view) {
+              lines.emplace_back(f.ReadLineView(limit));
+            } else {
+              f.ReadLine(line, limit);
+              lines.push_back(line);
+            }
+          }
+          f.Close();
+          ASSERT_EQ(TakeIoError(), 0);
+          const std::vector<std::string> expected = ExpectedLines(bytes, limit);
+          ASSERT_EQ(lines.size(), expected.size()) << c.name << " at " << boundary << (view ? " (view)" : "");
+          // The padding is read like any line; the lines at the split are what matter.
+          for (std::size_t i = lines.size() > 4 ? lines.size() - 4 : 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], expected[i]) << c.name << " at " << boundary << ", limit " << limit
+                                             << (view ? " (view)" : "");
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TextFileTest, WrittenLinesEndInCrLf) {
   const std::string path = dir_ / "out.bat";
   TextFile f;
@@ -92,6 +159,71 @@ TEST_F(TextFileTest, WrittenLinesEndInCrLf) {
   f.Close();
   EXPECT_EQ(TakeIoError(), 0);
   EXPECT_EQ(testing_support::ReadFile(path), std::string("@Echo Off\r\nbytes \xff\x81\x00 kept\r\n", 27));
+}
+
+// A line built in place ends up in the file exactly as WriteLine would put it, whether
+// it fits the buffer as it stands, needs a flush first, or is larger than any buffer.
+TEST_F(TextFileTest, PreparedLinesAreWrittenAsWriteLineWritesThem) {
+  const std::string path = dir_ / "out.bat";
+  TextFile f;
+  f.Assign(path);
+  f.Rewrite();
+  std::string expected;
+  const std::vector<std::size_t> lengths = {0, 1, 15, 16, 17, 255, 1029, 4093, 70000, 300000};
+  for (int round = 0; round < 40; ++round) {
+    for (const std::size_t length : lengths) {
+      const std::string line(length, static_cast<char>('a' + (round + length) % 26));
+      if (round % 2 == 0) {
+        f.WriteLine(line);
+      } else {
+        // Room for more than is used, as a caller that does not know the length yet asks.
+        char* room = f.PrepareLine(length + 300);
+        std::copy(line.begin(), line.end(), room);
+        f.CommitLine(length);
+      }
+      expected += line + "\r\n";
+      // A line prepared and given up writes nothing.
+      std::fill_n(f.PrepareLine(64), 64, 'X');
+    }
+  }
+  f.Close();
+  EXPECT_EQ(TakeIoError(), 0);
+  const std::optional<std::string> written = testing_support::ReadFile(path);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_TRUE(*written == expected) << "written " << written->size() << " bytes, expected " << expected.size();
+}
+
+TEST_F(TextFileTest, APreparedLineFailsOnlyWhenCommitted) {
+  const std::string path = dir_ / "out.bat";
+  TextFile f;
+  f.Assign(path);
+  f.Rewrite();
+  const auto put = [&f](std::string_view line) {
+    char* room = f.PrepareLine(line.size());
+    std::copy(line.begin(), line.end(), room);
+    f.CommitLine(line.size());
+  };
+  InjectFileFault('w', 2, 101);
+  f.PrepareLine(10);  // never committed: not an operation
+  put("one");
+  EXPECT_EQ(TakeIoError(), 0);
+  put("two");  // the second operation
+  EXPECT_EQ(TakeIoError(), 101);
+  RaiseIoError(5);
+  put("three");  // nothing while an error is pending
+  EXPECT_EQ(TakeIoError(), 5);
+  put("four");
+  f.Close();
+  EXPECT_EQ(TakeIoError(), 0);
+  EXPECT_EQ(testing_support::ReadFile(path), "one\r\nfour\r\n");
+
+  TextFile reader;
+  reader.Assign(path);
+  reader.Reset();
+  reader.PrepareLine(4);
+  reader.CommitLine(4);
+  EXPECT_EQ(TakeIoError(), 105);
+  EXPECT_EQ(reader.ReadLineView(), "one");  // the read buffer was left alone
 }
 
 TEST_F(TextFileTest, RewriteEmptiesAnExistingFile) {

@@ -37,6 +37,23 @@ bool StartsWith(std::string_view text, const char (&prefix)[N]) {
   return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
 
+// A copy of at most a few hundred bytes. A plain memcpy of a length the compiler can
+// bound becomes "rep movs" here, whose start-up costs more than the copy of a name and
+// whose stores the loads that follow must wait for.
+inline void CopyShort(char* out, const char* in, std::size_t n) {
+#ifdef __SSE2__
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    // The last sixteen bytes, overlapping what the loop wrote.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16)));
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
 // Room the character pass may read and write past the end of a name, so that it can
 // take a name's last bytes sixteen at a time as well.
 constexpr std::size_t kPassSlack = 16;
@@ -138,32 +155,53 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
   return n;
 }
 
-// The new name of at most 255 bytes, written to `out`; gives its length and tells
-// whether it holds a '%'.
-std::size_t BuildNewName(std::string_view entry, std::string_view path, const ConvertOptions& options, char* out,
-                         bool& percent) {
-  std::size_t comma = 0;  // near the start: a loop beats a library call
+// Room for a title and its extension, joined, as the character pass reads them.
+using JoinBuffer = std::array<char, Str255::kMaxLength + kPassSlack>;
+
+// The title of an entry line, after its first comma and without leading blanks,
+// dashes and bytes 160, put at the start of `joined`; gives its length. `entry` holds
+// at most 255 bytes.
+std::size_t PutTitle(std::string_view entry, JoinBuffer& joined) {
+  std::size_t comma = 0;
+#ifdef __SSE2__
+  // The comma is near the start, after "#EXTINF:" and the seconds, as a rule.
+  if (entry.size() >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.data()));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+    comma = hits != 0 ? static_cast<std::size_t>(__builtin_ctz(hits)) : 16;
+  }
+#endif
   while (comma < entry.size() && entry[comma] != ',') ++comma;
   std::string_view title = comma == entry.size() ? entry : entry.substr(comma + 1);
   std::size_t lead = 0;
   while (lead < title.size() && (title[lead] == ' ' || title[lead] == '-' || static_cast<uint8_t>(title[lead]) == 160))
     ++lead;
   title.remove_prefix(lead);
+  CopyShort(joined.data(), title.data(), title.size());
+  return title.size();
+}
 
-  std::array<char, Str255::kMaxLength + kPassSlack> joined;
-  std::size_t n = 0;
+// The new name of at most 255 bytes from the title PutTitle put in `joined` and the
+// path line, written to `out`; gives its length and tells whether it holds a '%'.
+std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::string_view path,
+                         const ConvertOptions& options, char* out, bool& percent) {
+  std::size_t n = title_length;
   const auto put = [&](std::string_view part) {
     const std::size_t take = std::min(part.size(), Str255::kMaxLength - n);
-    std::memcpy(joined.data() + n, part.data(), take);
+    CopyShort(joined.data() + n, part.data(), take);
     n += take;
   };
-  const std::size_t at = options.swap_artist_title ? title.find(kSeparator) : std::string_view::npos;
-  if (at != std::string_view::npos && at > 0) {
-    put(title.substr(at + kSeparator.size()));
-    put(kSeparator);
-    put(title.substr(0, at));
-  } else {
-    put(title);
+  if (options.swap_artist_title) {
+    std::array<char, Str255::kMaxLength> copy;
+    CopyShort(copy.data(), joined.data(), title_length);
+    const std::string_view title(copy.data(), title_length);
+    const std::size_t at = title.find(kSeparator);
+    if (at != std::string_view::npos && at > 0) {
+      n = 0;
+      put(title.substr(at + kSeparator.size()));
+      put(kSeparator);
+      put(title.substr(0, at));
+    }
   }
   put(path.substr(path.size() < 4 ? 0 : path.size() - 4));
   std::memset(joined.data() + n, 0, kPassSlack);
@@ -218,7 +256,7 @@ constexpr std::size_t kMaxRenameLine = 9 + 4 * Str255::kMaxLength;
 // interpreter expands a variable out of a file name; gives the end of what it wrote.
 char* PutBatchText(char* out, std::string_view name, bool has_percent) {
   if (!has_percent) {
-    std::memcpy(out, name.data(), name.size());
+    CopyShort(out, name.data(), name.size());
     return out + name.size();
   }
   for (const char c : name) {
@@ -235,12 +273,14 @@ char* PutText(char* out, std::string_view text) {
 
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)
 // and gives its length, or 0 when the entry is passed over.
-std::size_t PutRenameLine(char* out, std::string_view entry, std::string_view path, const ConvertOptions& options) {
+// The title is the one PutTitle put in `joined`.
+std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_length, std::string_view path,
+                          const ConvertOptions& options) {
   const PathFacts facts = ExaminePath(path);
   if (!facts.music) return 0;
   std::array<char, Str255::kMaxLength + kPassSlack> buffer;
   bool name_percent = false;
-  std::string_view name(buffer.data(), BuildNewName(entry, path, options, buffer.data(), name_percent));
+  std::string_view name(buffer.data(), BuildNewName(joined, title_length, path, options, buffer.data(), name_percent));
   bool selected = name.size() > path.size() || options.force_rename;
   if (options.strip_various) {
     if (StartsWith(name, kVariousArtists)) {
@@ -280,29 +320,35 @@ ConvertOptions CurrentConvertOptions() {
 }
 
 Str255 JoinedNewName(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
+  JoinBuffer joined;
+  const std::size_t title_length = PutTitle(entry_line.view(), joined);
   std::array<char, Str255::kMaxLength + kPassSlack> buffer;
   bool percent = false;
-  const std::size_t length = BuildNewName(entry_line.view(), path_line.view(), options, buffer.data(), percent);
+  const std::size_t length = BuildNewName(joined, title_length, path_line.view(), options, buffer.data(), percent);
   return Str255(std::string_view(buffer.data(), length));
 }
 
 std::optional<std::string> RenameLine(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
+  JoinBuffer joined;
+  const std::size_t title_length = PutTitle(entry_line.view(), joined);
   std::array<char, kMaxRenameLine> line;
-  const std::size_t length = PutRenameLine(line.data(), entry_line.view(), path_line.view(), options);
+  const std::size_t length = PutRenameLine(line.data(), joined, title_length, path_line.view(), options);
   if (length == 0) return std::nullopt;
   return std::string(line.data(), length);
 }
 
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script) {
-  // One buffer for every path line of the run: the scan allocates nothing per entry.
-  static std::string path_line;
-  playlist.ReadLine(path_line, Str255::kMaxLength);
+  // The entry line may be a view of the playlist's buffer, which reading the path line
+  // can refill: all it gives, the title, is kept first.
+  JoinBuffer joined;
+  const std::size_t title_length = PutTitle(entry_line.substr(0, Str255::kMaxLength), joined);
+  const std::string_view path_line = playlist.ReadLineView(Str255::kMaxLength);
   if (platform::IoErrorPending()) return ScanFault::kPlaylistRead;
-  std::array<char, kMaxRenameLine> line;
-  const std::size_t length =
-      PutRenameLine(line.data(), entry_line.substr(0, Str255::kMaxLength), path_line, CurrentConvertOptions());
+  // The ren line is built straight into the script's buffer.
+  char* line = script.PrepareLine(kMaxRenameLine);
+  const std::size_t length = PutRenameLine(line, joined, title_length, path_line, CurrentConvertOptions());
   if (length == 0) return ScanFault::kNone;
-  script.WriteLine(std::string_view(line.data(), length));
+  script.CommitLine(length);
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   ++RenameCount;
   return ScanFault::kNone;

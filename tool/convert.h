@@ -73,7 +73,7 @@ enum class ScanFault { kNone, kPlaylistRead, kScriptWrite };
 
 // Reads exactly one line, the path line that follows `entry_line`, from `playlist` and
 // writes the ren line, if any, to `script`, counting it in RenameCount. A file error is left pending and
-// reported by which file it hit.
+// reported by which file it hit. `entry_line` may be a view from playlist.ReadLineView.
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script);
 
 }  // namespace tool

@@ -47,17 +47,16 @@ ScanOutcome ScanPlaylist(Str255 playlist_name) {
   script.Rewrite();
   if (toolbox::LastIoError() != 0) return Fatal(Str255("File create error: ") + kScriptMessageName);
 
-  // One buffer for every line of the run: the scan allocates nothing per line.
-  static std::string line;
   script.WriteLine("@Echo Off");
   ScanFault fault = FaultIfPending(ScanFault::kScriptWrite);
   if (fault == ScanFault::kNone) {
-    playlist.ReadLine(line, Str255::kMaxLength);  // the header line
+    playlist.ReadLineView(Str255::kMaxLength);  // the header line
     fault = FaultIfPending(ScanFault::kPlaylistRead);
   }
   while (fault == ScanFault::kNone) {
     ++EntriesRead;
-    playlist.ReadLine(line, Str255::kMaxLength);
+    // A view of the playlist's buffer: the scan copies no line it passes over.
+    const std::string_view line = playlist.ReadLineView(Str255::kMaxLength);
     fault = FaultIfPending(ScanFault::kPlaylistRead);
     if (fault == ScanFault::kNone && IsEntryLine(line)) fault = ConvertEntry(line, playlist, script);
     if (fault != ScanFault::kNone) break;

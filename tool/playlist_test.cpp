@@ -102,6 +102,36 @@ INSTANTIATE_TEST_SUITE_P(
                  kSongRen, 2, 1}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
+// An entry line is read as a view of the playlist's buffer, and reading its path line
+// may refill that buffer. Entries sit across every offset where a buffer could end:
+// the end falls in the entry line, between its CR and LF, right after it, or in the
+// path line.
+TEST_F(ScanTest, EntriesSplitByARefillConvert) {
+  struct Split {
+    const char* name;
+    int from_entry_end;  // where the buffer ends, counted from the end of the entry line
+  };
+  for (const Split split : {Split{"InTheEntryLine", -10}, Split{"BetweenCrAndLf", -1}, Split{"AfterTheEntryLine", 0},
+                            Split{"InThePathLine", 3}}) {
+    std::string playlist = "#EXTM3U\r\n", expected = kHeader;
+    int renamed = 0;
+    for (std::size_t boundary = std::size_t{1} << 12; boundary <= std::size_t{1} << 20; boundary *= 2) {
+      const std::string title = "Artist - Song " + std::to_string(boundary);
+      const std::string entry = "#EXTINF:1," + title + "\r\n";
+      const std::size_t entry_end = boundary - static_cast<std::size_t>(split.from_entry_end);
+      playlist += testing_support::PaddingLines(entry_end - entry.size() - playlist.size());
+      playlist += entry + "a.mp3\r\n";
+      expected += "ren \"a.mp3\" \"" + title + ".mp3\"\r\n";
+      ++renamed;
+    }
+    const ScanOutcome outcome = Scan(playlist);
+    ASSERT_TRUE(outcome.ok) << split.name;
+    EXPECT_TRUE(Script() == expected) << split.name;
+    EXPECT_EQ(RenameCount, renamed) << split.name;
+    ResetOptions();  // the counts start again
+  }
+}
+
 TEST_F(ScanTest, OptionsComeFromTheCommandLine) {
   ForceRename = SwapArtistTitle = UseUnderscores = true;
   ASSERT_TRUE(Scan("#EXTM3U\n#EXTINF:1,A - B\nlong-path-name.mp3\n").ok);

@@ -49,6 +49,13 @@ void WriteFile(const std::string& path, std::string_view bytes) {
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
+std::string PaddingLines(std::size_t length) {
+  std::string pad;
+  while (pad.size() + 100 <= length) pad += std::string(98, 'f') + "\r\n";
+  if (pad.size() < length) pad += std::string(length - pad.size() - 1, 'g') + "\n";
+  return pad;
+}
+
 std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) return std::nullopt;

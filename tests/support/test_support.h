@@ -3,6 +3,7 @@
 // the build with captured output, the way a user would run it.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ class ScopedEnv {
 };
 
 void WriteFile(const std::string& path, std::string_view bytes);
+// Plain lines of text, ending in CR LF or LF, `length` bytes in all: padding that puts
+// what follows at an offset of choice, such as where a file's read buffer ends.
+std::string PaddingLines(std::size_t length);
 std::optional<std::string> ReadFile(const std::string& path);
 void MakeDir(const std::string& path);
 // The names in `dir` (without "." and ".."), sorted bytewise; a "/" is appended to
