@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/text_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/cell_model.h"
 #include "platform/console.h"
 
 namespace platform {

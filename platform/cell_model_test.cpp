@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/cell_model.h"
 #include "platform/console.h"
 
 namespace platform {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/cell_model.h"
 #include "platform/console.h"
 
 namespace platform {

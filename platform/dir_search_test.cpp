@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/support/test_support.h"

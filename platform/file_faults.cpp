@@ -1,6 +1,6 @@
 #include "platform/file_faults.h"
 
-#include "platform/files.h"
+#include <initializer_list>
 
 namespace platform {
 namespace {

@@ -1,8 +1,17 @@
-// Faults injected into text-file operations by tests (InjectFileFault in files.h).
-// Private to the file backends.
+// Faults injected into text-file operations by tests: the hook the tests call, and
+// the counter the file backends ask on every operation.
 #pragma once
 
 #include <cstdint>
+
+namespace platform {
+
+// Test hook: the `nth` (1-based) file operation of `kind` from now on fails with
+// `code`; with `sticky` every later one as well. kind: 'r' read, 'w' write, 'o' open.
+void InjectFileFault(char kind, int nth, uint16_t code, bool sticky = false);
+void ClearFileFaults();
+
+}  // namespace platform
 
 namespace platform::FileFaults {
 

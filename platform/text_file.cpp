@@ -11,8 +11,8 @@
 
 #include "platform/errors.h"
 #include "platform/file_faults.h"
-#include "platform/files.h"
 #include "platform/raw_file.h"
+#include "platform/text_file.h"
 
 namespace platform {
 

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
+#include "platform/text_file.h"
 #include "tests/support/test_support.h"
 
 namespace platform {

@@ -25,7 +25,7 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/n
   if wineserver -p60 2>/dev/null; then
     trap 'wineserver -k 2>/dev/null || true' EXIT
   fi
-  cmake/wine-prefix.sh
+  scripts/wine-prefix.sh
   # Wine's own services start with the first program and live as long as the server.
   # Started here, they hold no pipe of ctest's, which would wait for them to close.
   wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/text_file.h"
 #include "toolbox/str255.h"
 
 namespace tool {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/dir_search.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
-#include "toolbox/essentials.h"
-#include "tool/modes.h"
 #include "tool/options.h"
+#include "toolbox/essentials.h"
 
 namespace tool {
 

@@ -1,9 +1,12 @@
-// Directory mode's name conversion, kept apart from the mode so tests can call it.
+// Directory mode: the name conversion, and the mode that applies it to a folder's
+// subdirectories.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "toolbox/str255.h"
 
 namespace tool {
 
@@ -19,5 +22,9 @@ constexpr uint8_t DirReplacementChar(bool use_underscores) { return use_undersco
 // multi-byte character is never replaced: 239 leads many of them, and replacing it
 // would cut the character in two.
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement);
+
+// Converts the names of the subdirectories of `directory` (the current directory when
+// it names none). Returns; the caller ends with exit code 0.
+void RunDirectoryMode(toolbox::Str255 directory);
 
 }  // namespace tool

@@ -7,9 +7,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/virtual/console.h"
 #include "tests/support/test_support.h"
-#include "tool/modes.h"
 #include "tool/options.h"
 
 namespace tool {

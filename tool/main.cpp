@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/options.h"
+#include "tool/program.h"
 
 int main(int argc, char** argv) {
   tool::RealMain(std::vector<std::string>(argv + 1, argv + argc));

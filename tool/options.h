@@ -39,15 +39,4 @@ ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments);
 // the name holds no ".".
 toolbox::Str255 DefaultedPlaylistName(toolbox::Str255 name);
 
-// The title text of the start-up lines.
-toolbox::Str255 ProgramTitle();
-
-// Writes the help screen and ends with exit code 1.
-[[noreturn]] void ShowHelp();
-// Writes the fatal-error screen with `message` and ends with exit code 1.
-[[noreturn]] void FatalError(toolbox::Str255 message);
-
-// The whole run, from console set-up to the end of one mode. Never returns.
-[[noreturn]] void RealMain(const std::vector<std::string>& arguments);
-
 }  // namespace tool

@@ -9,10 +9,11 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "toolbox/essentials.h"
+#include "platform/text_file.h"
 #include "tool/convert.h"
-#include "tool/modes.h"
 #include "tool/options.h"
+#include "tool/program.h"
+#include "toolbox/essentials.h"
 
 namespace tool {
 

@@ -19,6 +19,10 @@ struct ScanOutcome {
 // are closed and the script is deleted, so nothing half-written is ever run.
 ScanOutcome ScanPlaylist(toolbox::Str255 playlist_name);
 
+// Playlist mode: scans `playlist_name`, writes and runs the rename script, ends with
+// exit code 0 (or 1 through FatalError).
+[[noreturn]] void RunPlaylistMode(toolbox::Str255 playlist_name);
+
 // The console line with the two counts.
 toolbox::Str255 CountLine();
 

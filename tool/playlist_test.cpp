@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/file_faults.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
 

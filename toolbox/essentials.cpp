@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dir_search.h"
 #include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/files.h"

@@ -8,7 +8,7 @@
 #include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/virtual/console.h"
 #include "tests/support/test_support.h"
 #include "toolbox/essentials.h"
 

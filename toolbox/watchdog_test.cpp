@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/virtual_console.h"
+#include "platform/virtual/console.h"
 
 namespace toolbox {
 namespace {

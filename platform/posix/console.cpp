@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cell_model.h"
 #include "platform/console.h"
 #include "platform/utf8.h"
 

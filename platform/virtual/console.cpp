@@ -1,5 +1,5 @@
 // The virtual console: everything in memory, the clock advanced by waits.
-#include "platform/virtual_console.h"
+#include "platform/virtual/console.h"
 
 namespace platform {
 

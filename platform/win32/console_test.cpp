@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_model.h"
 #include "platform/console.h"
-#include "platform/virtual_console.h"
+#include "platform/virtual/console.h"
 #include "platform/win32/windows_api.h"
 #include "tests/support/test_support.h"
 

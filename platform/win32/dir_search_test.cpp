@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dir_search.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/win32/windows_api.h"
 #include "tests/support/test_support.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/win32/windows_api.h"
 #include "tests/support/test_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/dir_search.h"
 #include "tests/support/test_support.h"
 
 namespace {

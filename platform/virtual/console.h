@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_model.h"
 #include "platform/console.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the Wine prefix $WINEPREFIX once, for the test run and for every test program
-# that cmake/wine-run.sh starts. Callers that come while it is being made wait for it;
+# that scripts/wine-run.sh starts. Callers that come while it is being made wait for it;
 # a half-made prefix (an interrupted run) is made again.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must be set}"

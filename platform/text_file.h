@@ -1,0 +1,59 @@
+// Text files read or written line by line, with the line rules and the pending-error
+// model kept the same on every platform (text_file.cpp over raw_file.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Byte that ends a text file where the end test is made.
+inline constexpr char kEndOfFileMark = 26;
+
+// A text file read or written line by line, buffered. Every operation but Assign does
+// nothing while an I/O error is pending; failures leave their code pending.
+// Reading: a line ends at CR, LF or CR LF; ReadLine keeps the first `limit` bytes and
+// skips the rest of the line; at the end of the file it gives the empty text.
+// Writing: WriteLine adds CR LF. Write errors may surface at a later WriteLine or at
+// Close, so callers read the error after Close too.
+class TextFile {
+ public:
+  TextFile();
+  ~TextFile();  // closes without reporting
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  void Assign(std::string_view name);     // binds the name; never fails
+  void Reset();                           // opens for reading (a directory gives 5)
+  void Rewrite();                         // creates or empties for writing
+  std::string ReadLine(std::size_t limit = 255);
+  // The same into `line`, reusing its storage, so that a scan of a large file
+  // allocates nothing per line.
+  void ReadLine(std::string& line, std::size_t limit = 255);
+  // The same without a copy where it can: the view lies in the file's own buffer and
+  // holds until the next operation on this file.
+  std::string_view ReadLineView(std::size_t limit = 255);
+  // True when no byte is left or the next byte is 26.
+  bool AtEnd();
+  void WriteLine(std::string_view line);
+  // WriteLine for a line built in place, sparing the copy: PrepareLine gives room for
+  // `max` bytes (in the file's buffer where they fit), and CommitLine then writes the
+  // first `length` of them as WriteLine would. Only CommitLine counts as an operation;
+  // a prepared line that is never committed writes nothing. Nothing else may be done
+  // with the file in between.
+  char* PrepareLine(std::size_t max);
+  void CommitLine(std::size_t length);
+  void Close();                           // 103 when not open
+  bool IsOpen() const;
+  const std::string& name() const { return name_; }
+
+ private:
+  struct Impl;
+  std::string name_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

@@ -1,0 +1,72 @@
+// Win32 directory search over FindFirstFileA. Names are bytes of the ANSI code page.
+#include <string>
+
+#include "platform/dir_search.h"
+#include "platform/errors.h"
+#include "platform/win32/windows_api.h"
+
+namespace platform {
+
+namespace {
+
+// The DOS attribute bits share their values with FILE_ATTRIBUTE_*; no entry of a
+// Win32 search is a volume label.
+uint8_t AttributesOf(const WIN32_FIND_DATAA& data) {
+  return static_cast<uint8_t>(data.dwFileAttributes &
+                              (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive));
+}
+
+}  // namespace
+
+struct DirSearch::Impl {
+  win32::ScopedFindHandle find;
+  uint8_t mask = 0;
+  bool have_pending = false;  // FindFirstFileA's entry, not yet handed out
+  WIN32_FIND_DATAA data{};
+};
+
+DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
+DirSearch::~DirSearch() = default;
+
+bool DirSearch::First(std::string_view pattern, uint8_t mask) {
+  impl_ = std::make_unique<Impl>();
+  impl_->mask = mask;
+  const std::size_t sep = pattern.find_last_of("\\/:");
+  if (pattern.empty() || sep == pattern.size() - 1) {
+    SetDosError(pattern.empty() ? 2 : 3);
+    return false;
+  }
+  const std::string text(pattern);
+  impl_->find.Reset(FindFirstFileA(text.c_str(), &impl_->data));
+  if (!impl_->find.valid()) {
+    const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), 2);
+    SetDosError(code == 18 ? 2 : code);
+    return false;
+  }
+  impl_->have_pending = true;
+  if (Next()) return true;
+  SetDosError(2);
+  return false;
+}
+
+bool DirSearch::Next() {
+  Impl& s = *impl_;
+  if (!s.find.valid()) {
+    SetDosError(18);
+    return false;
+  }
+  for (;;) {
+    if (!s.have_pending && !FindNextFileA(s.find.get(), &s.data)) break;
+    s.have_pending = false;
+    const uint8_t attr = AttributesOf(s.data);
+    if (!MaskAdmits(attr, s.mask)) continue;
+    entry_ = DirEntry{s.data.cFileName, attr};
+    SetDosError(0);
+    return true;
+  }
+  s.find.Reset();
+  SetDosError(18);
+  return false;
+}
+
+}  // namespace platform

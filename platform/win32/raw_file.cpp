@@ -1,0 +1,56 @@
+// Win32 raw file calls under text files: CreateFileA, ReadFile, WriteFile. Names are
+// bytes of the ANSI code page, handed to the system unchanged.
+#include <algorithm>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/raw_file.h"
+#include "platform/win32/windows_api.h"
+
+namespace platform {
+
+namespace {
+
+HANDLE AsHandle(RawFile::Handle file) { return reinterpret_cast<HANDLE>(file); }
+
+// Largest piece handed to one ReadFile or WriteFile call (their counts are 32 bits).
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+}  // namespace
+
+RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& code) {
+  // Readers let others read and write; a writer lets others read.
+  const HANDLE file = CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                                  write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    code = win32::IsDirectory(name.c_str()) ? 5 : DosCodeFromNative(static_cast<int>(error), 5);
+    return kNoHandle;
+  }
+  return reinterpret_cast<Handle>(file);
+}
+
+std::ptrdiff_t RawFile::Read(Handle file, char* data, std::size_t size) {
+  DWORD got = 0;
+  if (ReadFile(AsHandle(file), data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got, nullptr))
+    return static_cast<std::ptrdiff_t>(got);
+  // A pipe whose writer has gone is at its end, not broken.
+  const DWORD error = GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+bool RawFile::Write(Handle file, const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD put = 0;
+    if (!WriteFile(AsHandle(file), data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &put, nullptr) || put == 0)
+      return false;
+    data += put;
+    size -= put;
+  }
+  return true;
+}
+
+bool RawFile::Close(Handle file) { return CloseHandle(AsHandle(file)) != 0; }
+
+}  // namespace platform
