@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -120,7 +120,7 @@ namespace {
 
 // The first CR or LF in [p, end), or end; sixteen bytes at a time where SSE2 is there.
 const char* LineEnd(const char* p, const char* end) {
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   for (; end - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));

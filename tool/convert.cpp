@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -41,7 +41,7 @@ bool StartsWith(std::string_view text, const char (&prefix)[N]) {
 // bound becomes "rep movs" here, whose start-up costs more than the copy of a name and
 // whose stores the loads that follow must wait for.
 inline void CopyShort(char* out, const char* in, std::size_t n) {
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
   if (n >= 16) {
     for (std::size_t i = 0; i + 16 < n; i += 16)
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
@@ -84,7 +84,7 @@ constexpr PassTable MakePassTable(bool use_underscores) {
 constexpr PassTable kPassPlain = MakePassTable(false);
 constexpr PassTable kPassUnderscores = MakePassTable(true);
 
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
 // One bit per byte of p[0..15] that the pass must look at one by one: control bytes
 // and bytes from 128 on (as signed bytes both compare below 32), the drop set's
 // printable members, & and %, and the blank when it becomes an underscore.
@@ -106,13 +106,13 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
   const PassTable& table = use_underscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
   std::size_t i = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
   // With no underscores the blank is compared with byte 32 | 128, which cannot occur
   // below 128 and is caught as a high byte anyway.
   const __m128i blank = _mm_set1_epi8(static_cast<char>(use_underscores ? 0x20 : 0xA0));
 #endif
   while (i < in.size()) {
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
     // Sixteen bytes at a time while they pass unchanged, the end of the name counting
     // as a stop; `out` never runs ahead of `in`, so the whole store fits in the slack.
     {
@@ -163,7 +163,7 @@ using JoinBuffer = std::array<char, Str255::kMaxLength + kPassSlack>;
 // at most 255 bytes.
 std::size_t PutTitle(std::string_view entry, JoinBuffer& joined) {
   std::size_t comma = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
   // The comma is near the start, after "#EXTINF:" and the seconds, as a rule.
   if (entry.size() >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.data()));
@@ -233,7 +233,7 @@ void NotePathByte(std::string_view path, std::size_t i, PathFacts& facts) {
 PathFacts ExaminePath(std::string_view path) {
   PathFacts facts;
   std::size_t i = 0;
-#ifdef __SSE2__
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
   for (; path.size() - i >= 16; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path.data() + i));
     const auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
