@@ -19,4 +19,8 @@ std::string AbsolutePath(std::string_view path);
 // Removes a file; a failure leaves an I/O error pending.
 void EraseFile(std::string_view name);
 
+// True where "/" begins an absolute path (POSIX), so that a command-line argument
+// beginning with it may be a name; false where it begins a switch (Windows).
+bool SlashBeginsAbsolutePaths();
+
 }  // namespace platform

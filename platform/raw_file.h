@@ -12,9 +12,17 @@ namespace platform::RawFile {
 using Handle = std::intptr_t;   // a descriptor on POSIX, a HANDLE on Windows
 inline constexpr Handle kNoHandle = -1;
 
-// Opens `name` (never empty) for reading, or creates or empties it for writing. A
-// directory fails with 5. On failure gives kNoHandle and the DOS code in `code`.
-Handle Open(const std::string& name, bool write, uint16_t& code);
+enum class OpenMode {
+  kRead,         // an existing file, through links
+  kReadRegular,  // an existing regular file, never through a link or reparse point
+  kWrite,        // created or emptied, through links
+  kCreateNew,    // a new file: fails when any entry of the name exists, a link included
+};
+
+// Opens `name` (never empty) as `mode` says. A directory fails with 5, and so does
+// anything but a regular file for kReadRegular. On failure gives kNoHandle and the
+// DOS code in `code`.
+Handle Open(const std::string& name, OpenMode mode, uint16_t& code);
 // Reads up to `size` bytes: the count, 0 at the end, -1 on a read error.
 std::ptrdiff_t Read(Handle file, char* data, std::size_t size);
 // Writes all `size` bytes; false on a write error.

@@ -77,18 +77,18 @@ struct TextFile::Impl {
     return ok;
   }
 
-  // Opens for `mode`, closing what was open; failures leave their code pending.
-  void Open(const std::string& name, Mode new_mode) {
+  // Opens as `how` says; failures leave their code pending.
+  void Open(const std::string& name, RawFile::OpenMode how) {
     uint16_t code = FileFaults::Hit('o');
     if (code == 0 && name.empty()) code = 2;
     RawFile::Handle opened = RawFile::kNoHandle;
-    if (code == 0) opened = RawFile::Open(name, new_mode == Mode::kWrite, code);
+    if (code == 0) opened = RawFile::Open(name, how, code);
     if (opened == RawFile::kNoHandle) {
       RaiseIoError(code);
       return;
     }
     file = opened;
-    mode = new_mode;
+    mode = how == RawFile::OpenMode::kWrite || how == RawFile::OpenMode::kCreateNew ? Mode::kWrite : Mode::kRead;
     pos = len = 0;
     at_eof = false;
   }
@@ -104,17 +104,16 @@ void TextFile::Assign(std::string_view name) { name_ = std::string(name); }
 
 bool TextFile::IsOpen() const { return impl_->mode != Mode::kClosed; }
 
-void TextFile::Reset() {
+void TextFile::OpenAs(RawFile::OpenMode how) {
   if (IoErrorPending()) return;
   if (IsOpen()) Close();
-  impl_->Open(name_, Mode::kRead);
+  impl_->Open(name_, how);
 }
 
-void TextFile::Rewrite() {
-  if (IoErrorPending()) return;
-  if (IsOpen()) Close();
-  impl_->Open(name_, Mode::kWrite);
-}
+void TextFile::Reset() { OpenAs(RawFile::OpenMode::kRead); }
+void TextFile::ResetRegularFile() { OpenAs(RawFile::OpenMode::kReadRegular); }
+void TextFile::Rewrite() { OpenAs(RawFile::OpenMode::kWrite); }
+void TextFile::RewriteNew() { OpenAs(RawFile::OpenMode::kCreateNew); }
 
 namespace {
 
@@ -178,14 +177,15 @@ std::string_view TextFile::ReadLineView(std::size_t limit) {
   return line;
 }
 
-bool TextFile::AtEnd() {
+bool TextFile::AtEnd() { return AtEndOfBytes() || impl_->buffer[impl_->pos] == kEndOfFileMark; }
+
+bool TextFile::AtEndOfBytes() {
   if (IoErrorPending()) return true;
   if (impl_->mode != Mode::kRead) {
     RaiseIoError(104);
     return true;
   }
-  if (!impl_->Fill()) return true;
-  return impl_->buffer[impl_->pos] == kEndOfFileMark;
+  return !impl_->Fill();
 }
 
 void TextFile::WriteLine(std::string_view line) {

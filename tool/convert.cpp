@@ -10,22 +10,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/ascii.h"
 #include "platform/errors.h"
+#include "platform/process.h"
 #include "platform/utf8.h"
 #include "tool/options.h"
+#include "tool/playlist.h"
 
 namespace tool {
 
 using toolbox::Str255;
 
 namespace {
-
-#ifdef _WIN32
-// cmd.exe expands * and ? in a ren source; sonvia-cmd takes every name literally.
-constexpr bool kInterpreterExpandsWildcards = true;
-#else
-constexpr bool kInterpreterExpandsWildcards = false;
-#endif
 
 constexpr std::string_view kSeparator = " - ";
 constexpr char kVariousArtists[] = "Various Artists - ";
@@ -155,13 +151,24 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
   return n;
 }
 
-// Room for a title and its extension, joined, as the character pass reads them.
-using JoinBuffer = std::array<char, Str255::kMaxLength + kPassSlack>;
+// The last four characters of a path line.
+constexpr std::size_t kExtensionLength = 4;
+
+// Room for a title and its extension, joined before the cut at 255, as the character
+// pass reads them.
+using JoinBuffer = std::array<char, Str255::kMaxLength + kExtensionLength + kPassSlack>;
+
+// `line` cut to 255 bytes, where the cut would split a well-formed UTF-8 character
+// before that character.
+std::string_view CutAt255(std::string_view line) {
+  return line.substr(0, platform::Utf8CutPoint(line, Str255::kMaxLength));
+}
 
 // The title of an entry line, after its first comma and without leading blanks,
-// dashes and bytes 160, put at the start of `joined`; gives its length. `entry` holds
-// at most 255 bytes.
+// dashes and bytes 160, put at the start of `joined`; gives its length. `entry` is
+// the line as read, of up to kEntryLineLimit bytes, and is cut to 255 here.
 std::size_t PutTitle(std::string_view entry, JoinBuffer& joined) {
+  entry = CutAt255(entry);
   std::size_t comma = 0;
 #if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
   // The comma is near the start, after "#EXTINF:" and the seconds, as a rule.
@@ -181,15 +188,19 @@ std::size_t PutTitle(std::string_view entry, JoinBuffer& joined) {
   return title.size();
 }
 
+std::string_view ExtensionOf(std::string_view path) {
+  return path.substr(path.size() < kExtensionLength ? 0 : path.size() - kExtensionLength);
+}
+
 // The new name of at most 255 bytes from the title PutTitle put in `joined` and the
 // path line, written to `out`; gives its length and tells whether it holds a '%'.
 std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::string_view path,
                          const ConvertOptions& options, char* out, bool& percent) {
   std::size_t n = title_length;
+  // The joined parts fit the buffer whole; the cut at 255 follows.
   const auto put = [&](std::string_view part) {
-    const std::size_t take = std::min(part.size(), Str255::kMaxLength - n);
-    CopyShort(joined.data() + n, part.data(), take);
-    n += take;
+    CopyShort(joined.data() + n, part.data(), part.size());
+    n += part.size();
   };
   if (options.swap_artist_title) {
     std::array<char, Str255::kMaxLength> copy;
@@ -203,7 +214,8 @@ std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::stri
       put(title.substr(0, at));
     }
   }
-  put(path.substr(path.size() < 4 ? 0 : path.size() - 4));
+  put(ExtensionOf(path));
+  n = platform::Utf8CutPoint(std::string_view(joined.data(), n), Str255::kMaxLength);
   std::memset(joined.data() + n, 0, kPassSlack);
   return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out, percent);
 }
@@ -249,9 +261,6 @@ PathFacts ExaminePath(std::string_view path) {
   return facts;
 }
 
-// The longest ren line: both names of 255 characters, every one of them a doubled %.
-constexpr std::size_t kMaxRenameLine = 9 + 4 * Str255::kMaxLength;
-
 // Writes a name as it must stand inside a batch line, every % doubled so that no
 // interpreter expands a variable out of a file name; gives the end of what it wrote.
 char* PutBatchText(char* out, std::string_view name, bool has_percent) {
@@ -271,11 +280,40 @@ char* PutText(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// True when the last part of `path` (after its last "/", "\" or ":", without the
+// trailing blanks and dots Windows drops) is the script's name in any letter case: a
+// ren of it would rename the running script, and the del after it would then find
+// the user's file of that name.
+bool NamesTheScript(std::string_view path) {
+  while (!path.empty() && (path.back() == ' ' || path.back() == '.')) path.remove_suffix(1);
+  const std::string_view script = kScriptName;
+  if (path.size() < script.size()) return false;
+  if (!platform::EqualsIgnoringAsciiCase(path.substr(path.size() - script.size()), script)) return false;
+  if (path.size() == script.size()) return true;
+  const char before = path[path.size() - script.size() - 1];
+  return before == '/' || before == '\\' || before == ':';
+}
+
+// True when a new name is empty or nothing but the extension as the pass leaves it:
+// such a name hides the file (".mp3") or names none.
+bool IsBareName(std::string_view name, std::string_view path, bool use_underscores) {
+  if (name.size() > kExtensionLength) return false;
+  const std::string_view extension = ExtensionOf(path);
+  std::array<char, kExtensionLength + kPassSlack> in{}, out;
+  std::memcpy(in.data(), extension.data(), extension.size());
+  bool percent = false;
+  return name == std::string_view(out.data(), CharacterPass(std::string_view(in.data(), extension.size()),
+                                                            use_underscores, out.data(), percent));
+}
+
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)
 // and gives its length, or 0 when the entry is passed over.
-// The title is the one PutTitle put in `joined`.
+// The title is the one PutTitle put in `joined`; `path` is the line as read, of up to
+// kPathLineLimit bytes.
 std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_length, std::string_view path,
                           const ConvertOptions& options) {
+  // A path line of more than 255 characters, cut, would name another file or none.
+  if (path.size() > Str255::kMaxLength) return 0;
   const PathFacts facts = ExaminePath(path);
   if (!facts.music) return 0;
   std::array<char, Str255::kMaxLength + kPassSlack> buffer;
@@ -293,12 +331,14 @@ std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_lengt
     }
   }
   if (!selected) return 0;
+  if (IsBareName(name, path, options.use_underscores)) return 0;
   // A double quote would end the quoted name early and let the rest of the line be
   // read as commands; such a path cannot be written.
   if (facts.quote) return 0;
   if (options.refuse_wildcards && facts.wildcard) return 0;
+  if (NamesTheScript(path)) return 0;
   char* end = PutText(out, "ren \"");
-  end = PutBatchText(end, path.substr(0, Str255::kMaxLength), facts.percent);
+  end = PutBatchText(end, path, facts.percent);
   end = PutText(end, "\" \"");
   end = PutBatchText(end, name, name_percent);
   end = PutText(end, "\"");
@@ -309,30 +349,41 @@ std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_lengt
 
 bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
+bool IsRenameLine(std::string_view line) {
+  constexpr std::string_view kHead = "ren \"", kMiddle = "\" \"";
+  if (line.size() < kHead.size() + kMiddle.size() + 1 || !line.starts_with(kHead) || line.back() != '"') return false;
+  const std::string_view names = line.substr(kHead.size(), line.size() - kHead.size() - 1);
+  const std::size_t middle = names.find('"');
+  return names.substr(middle, kMiddle.size()) == kMiddle &&
+         names.find('"', middle + kMiddle.size()) == std::string_view::npos;
+}
+
 ConvertOptions CurrentConvertOptions() {
   ConvertOptions options;
   options.force_rename = ForceRename;
   options.use_underscores = UseUnderscores;
   options.swap_artist_title = SwapArtistTitle;
   options.strip_various = StripVarious;
-  options.refuse_wildcards = kInterpreterExpandsWildcards;
+  options.refuse_wildcards = platform::InterpreterExpandsWildcards();
   return options;
 }
 
-Str255 JoinedNewName(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
+Str255 JoinedNewName(std::string_view entry_line, std::string_view path_line, const ConvertOptions& options) {
   JoinBuffer joined;
-  const std::size_t title_length = PutTitle(entry_line.view(), joined);
+  const std::size_t title_length = PutTitle(entry_line, joined);
   std::array<char, Str255::kMaxLength + kPassSlack> buffer;
   bool percent = false;
-  const std::size_t length = BuildNewName(joined, title_length, path_line.view(), options, buffer.data(), percent);
+  const std::size_t length =
+      BuildNewName(joined, title_length, path_line.substr(0, Str255::kMaxLength), options, buffer.data(), percent);
   return Str255(std::string_view(buffer.data(), length));
 }
 
-std::optional<std::string> RenameLine(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
+std::optional<std::string> RenameLine(std::string_view entry_line, std::string_view path_line,
+                                      const ConvertOptions& options) {
   JoinBuffer joined;
-  const std::size_t title_length = PutTitle(entry_line.view(), joined);
+  const std::size_t title_length = PutTitle(entry_line, joined);
   std::array<char, kMaxRenameLine> line;
-  const std::size_t length = PutRenameLine(line.data(), joined, title_length, path_line.view(), options);
+  const std::size_t length = PutRenameLine(line.data(), joined, title_length, path_line, options);
   if (length == 0) return std::nullopt;
   return std::string(line.data(), length);
 }
@@ -341,8 +392,8 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   // The entry line may be a view of the playlist's buffer, which reading the path line
   // can refill: all it gives, the title, is kept first.
   JoinBuffer joined;
-  const std::size_t title_length = PutTitle(entry_line.substr(0, Str255::kMaxLength), joined);
-  const std::string_view path_line = playlist.ReadLineView(Str255::kMaxLength);
+  const std::size_t title_length = PutTitle(entry_line, joined);
+  const std::string_view path_line = playlist.ReadLineView(kPathLineLimit);
   if (platform::IoErrorPending()) return ScanFault::kPlaylistRead;
   // The ren line is built straight into the script's buffer.
   char* line = script.PrepareLine(kMaxRenameLine);

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/utf8.h"
 #include "tool/options.h"
 #include "toolbox/essentials.h"
@@ -73,6 +74,12 @@ void ConvertSubdirectory(const std::string& old_name, uint8_t replacement) {
     console.WriteLine(" - SKIPPED (name holds a double quote)");
     return;
   }
+  // cmd.exe would put a variable's value for %NAME% into the command and so move
+  // another folder; on its command line no way of writing a % keeps it literal.
+  if (platform::InterpreterExpandsVariables() && old_name.find('%') != std::string::npos) {
+    console.WriteLine(" - SKIPPED (name holds a percent sign)");
+    return;
+  }
   // cmd.exe's move would overwrite a file of the new name, or move the folder into a
   // folder of that name.
   if (EntryExists(new_name)) {
@@ -98,19 +105,17 @@ void ConvertSubdirectoryNames(const std::string& directory) {
 
 }  // namespace
 
-void RunDirectoryMode(Str255 directory) {
-  Str255 full_path = directory;
-  std::string target;
-  if (toolbox::DirectoryExists(full_path)) {
-    // The name as given names the same directory from here, and unlike its full path
-    // in a Str255 it is never cut, so a long path cannot lead to another directory.
-    target = directory.str();
-  } else {
-    const Str255 line = Str255("Directory \"") + directory + "\" does not exist using current directory";
-    platform::TheConsole().WriteLine(line.view());
-    target = platform::CurrentDirectory();
+std::optional<Str255> RunDirectoryMode(const std::string& directory) {
+  if (directory.empty()) {
+    platform::TheConsole().WriteLine("Directory \"\" does not exist using current directory");
+    ConvertSubdirectoryNames(platform::CurrentDirectory());
+    return std::nullopt;
   }
-  ConvertSubdirectoryNames(target);
+  // A mistyped name must not convert the folders of wherever the user happens to be.
+  if (!toolbox::LongDirectoryExists(directory)) return Str255("Directory \"" + directory + "\" does not exist");
+  // The name as given, never cut: a cut one could name another directory.
+  ConvertSubdirectoryNames(directory);
+  return std::nullopt;
 }
 
 }  // namespace tool

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,10 @@ constexpr uint8_t DirReplacementChar(bool use_underscores) { return use_undersco
 // would cut the character in two.
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement);
 
-// Converts the names of the subdirectories of `directory` (the current directory when
-// it names none). Returns; the caller ends with exit code 0.
-void RunDirectoryMode(toolbox::Str255 directory);
+// Converts the names of the subdirectories of `directory`, taken whole; with the empty
+// name, says so and converts the current directory. A name that names no directory
+// converts nothing and gives the message for FatalError; otherwise gives nothing and
+// the caller ends with exit code 0.
+std::optional<toolbox::Str255> RunDirectoryMode(const std::string& directory);
 
 }  // namespace tool

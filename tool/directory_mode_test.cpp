@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -110,7 +111,7 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryI
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
 
-  RunDirectoryMode("music");
+  EXPECT_EQ(RunDirectoryMode("music"), std::nullopt);
 
   EXPECT_EQ(platform::CurrentDirectory(), before);
   const std::string& out = Output();
@@ -121,24 +122,32 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryI
   EXPECT_EQ(ListDir(dir_ / "music"), std::vector<std::string>{"My Music/"});
 }
 
-TEST_F(DirectoryModeInProcess, MissingDirectoryConvertsTheCurrentOne) {
+TEST_F(DirectoryModeInProcess, NoNameConvertsTheCurrentOne) {
   MakeDir(dir_ / "Rock");
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
 
-  RunDirectoryMode("nowhere");
+  EXPECT_EQ(RunDirectoryMode(""), std::nullopt);
 
   EXPECT_EQ(platform::CurrentDirectory(), before);
   EXPECT_EQ(Output(),
-            "Directory \"nowhere\" does not exist using current directory\r\n"
+            "Directory \"\" does not exist using current directory\r\n"
             "Rock -> Rock  Res= - SKIPPED (unchanged)\r\n");
 }
 
-TEST_F(DirectoryModeInProcess, MissingDirectoryLineIsCutAt255) {
+// A mistyped name must not convert the folders of the current directory.
+TEST_F(DirectoryModeInProcess, NamedDirectoryThatDoesNotExistConvertsNothing) {
+  MakeDir(dir_ / "My Music");
+  testing_support::WriteFile(dir_ / "notes.txt", "notes");
   ScopedCurrentDir here(dir_.path());
-  RunDirectoryMode(std::string(250, 'x'));
-  const std::string expected = "Directory \"" + std::string(250, 'x') + "\" does not exist using current directory";
-  EXPECT_EQ(Output(), expected.substr(0, 255) + "\r\n");
+  const std::string before = platform::CurrentDirectory();
+  for (const std::string name : {"musik", "notes.txt", "My Music/nowhere"}) {
+    EXPECT_EQ(RunDirectoryMode(name), "Directory \"" + name + "\" does not exist") << name;
+    EXPECT_EQ(platform::CurrentDirectory(), before);
+  }
+  EXPECT_EQ(Output(), "");
+  // The message is shown, so it is cut at 255.
+  EXPECT_EQ(RunDirectoryMode(std::string(300, 'x')), ("Directory \"" + std::string(300, 'x')).substr(0, 255));
 }
 
 }  // namespace

@@ -56,4 +56,6 @@ void EraseFile(std::string_view name) {
   if (name.empty() || unlink(std::string(name).c_str()) != 0) RaiseIoError(name.empty() ? 2 : DosCodeFromNative(errno, 5));
 }
 
+bool SlashBeginsAbsolutePaths() { return true; }
+
 }  // namespace platform

@@ -40,4 +40,6 @@ void EraseFile(std::string_view name) {
   if (!DeleteFileA(std::string(name).c_str())) RaiseIoError(DosCodeFromNative(static_cast<int>(GetLastError()), 5));
 }
 
+bool SlashBeginsAbsolutePaths() { return false; }
+
 }  // namespace platform

@@ -151,7 +151,7 @@ TEST_F(DirectoryModeWithInterpreter, UnderscoresReplaceBlanksAndByte255) {
 struct TargetCase {
   const char* label;
   std::string target;       // as typed; "<abs>" stands for the scratch directory's path
-  bool exists;              // else the message line, and the current directory is converted
+  bool exists;              // else the fatal-error screen, and nothing is converted
 };
 
 void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.label; }
@@ -165,23 +165,19 @@ TEST_P(DirectoryModeTarget, ConvertsTheNamedDirectoryOrElseTheCurrentOne) {
   WriteFile(dir_ / "notes.txt", "notes");
   std::string target = c.target;
   if (target.rfind("<abs>", 0) == 0) target = dir_.path() + target.substr(5);
-  // The command line takes an argument that begins with "/" as an option.
-  if (target[0] == '/') GTEST_SKIP() << "an absolute POSIX path reads as an option";
-
-  Lines lines = Convert({"-d", target, "-u"});
 
   if (c.exists) {
-    EXPECT_EQ(lines, Lines{"In Music -> In_Music" + kMoved});
-    EXPECT_EQ(Listing(dir_.path()), (Lines{"Beside Music/", "music/", "notes.txt"}));
+    EXPECT_EQ(Convert({"-d", target, "-u"}), Lines{"In Music -> In_Music" + kMoved});
     EXPECT_EQ(Listing(dir_ / "music"), Lines{"In_Music/"});
   } else {
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "Directory \"" + target + "\" does not exist using current directory");
-    EXPECT_EQ(Sorted(Lines(lines.begin() + 1, lines.end())),
-              (Lines{"Beside Music -> Beside_Music" + kMoved, "music -> music" + kUnchanged}));
-    EXPECT_EQ(Listing(dir_.path()), (Lines{"Beside_Music/", "music/", "notes.txt"}));
+    const RunResult result = RunSonvia({"-d", target, "-u"}, interpreter_);
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_EQ(ModeLines(result), (Lines{"----=[ Sonvia - Fatal Error ]=" + std::string(48, '-'), "",
+                                        "Directory \"" + target + "\" does not exist", "",
+                                        "Internal version sonvia 1.4 2001/02/23 17:25:20"}));
     EXPECT_EQ(Listing(dir_ / "music"), Lines{"In Music/"});
   }
+  EXPECT_EQ(Listing(dir_.path()), (Lines{"Beside Music/", "music/", "notes.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, DirectoryModeTarget,
@@ -189,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, DirectoryModeTarget,
                                          TargetCase{"absolute", "<abs>/music", true},
                                          TargetCase{"trailing_separator", "music/", true},
                                          TargetCase{"missing", "nowhere", false},
+                                         TargetCase{"missing_inside", "music/nowhere", false},
                                          TargetCase{"a_file", "notes.txt", false}),
                          [](const testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.label); });
 
@@ -233,6 +230,41 @@ TEST_F(DirectoryModeWithInterpreter, PathsLongerThan255AreNeverCut) {
   EXPECT_EQ(Convert({"-d", "Music Collection/In_Collection/..", "-u"}, above),
             Lines{"In_Collection -> In_Collection" + kUnchanged});
   EXPECT_EQ(Listing(parent + "/Music"), Lines{"Wrong Folder/"});
+#endif
+}
+
+TEST_F(DirectoryModeWithInterpreter, ALongDirectoryNameIsUsedWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' current directory is held to MAX_PATH";
+#else
+  // Cut at 255, "./<252 characters>/target dir" names its parent, whose folders would
+  // be converted instead.
+  const std::string parent(252, 'p');
+  MakeDir(dir_ / parent + "/target dir/In Target");
+  MakeDir(dir_ / parent + "/Beside Target");
+  const std::string name = "./" + parent + "/target dir";
+  ASSERT_EQ(name.substr(0, 255), "./" + parent + "/");
+
+  EXPECT_EQ(Convert({"-d", name, "-u"}), Lines{"In Target -> In_Target" + kMoved});
+  EXPECT_EQ(Listing(dir_ / parent), (Lines{"Beside Target/", "target dir/"}));
+  EXPECT_EQ(Listing(dir_ / parent + "/target dir"), Lines{"In_Target/"});
+#endif
+}
+
+// cmd.exe puts a variable's value for %NAME% into its command line, so such a folder
+// is skipped there; sonvia-cmd takes the name literally and moves it.
+TEST_F(DirectoryModeWithInterpreter, APercentSignInANameIsNeverExpanded) {
+  MakeDir(dir_ / "%SVX% a");
+  MakeDir(dir_ / ".cfg a");
+  RunOptions options;
+  options.env["SVX"] = ".cfg";
+  const Lines lines = Convert({"-d", ".", "-u"}, options);
+#ifdef _WIN32
+  EXPECT_EQ(lines, Lines{"%SVX% a -> %SVX%_a  Res= - SKIPPED (name holds a percent sign)"});
+  EXPECT_EQ(Listing(dir_.path()), (Lines{"%SVX% a/", ".cfg a/"}));
+#else
+  EXPECT_EQ(lines, Lines{"%SVX% a -> %SVX%_a" + kMoved});
+  EXPECT_EQ(Listing(dir_.path()), (Lines{"%SVX%_a/", ".cfg a/"}));
 #endif
 }
 
