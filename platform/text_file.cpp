@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-#include <emmintrin.h>
-#endif
-
+#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/file_faults.h"
 #include "platform/raw_file.h"
@@ -117,19 +114,8 @@ void TextFile::RewriteNew() { OpenAs(RawFile::OpenMode::kCreateNew); }
 
 namespace {
 
-// The first CR or LF in [p, end), or end; sixteen bytes at a time where SSE2 is there.
-const char* LineEnd(const char* p, const char* end) {
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
-  }
-#endif
-  while (p != end && *p != '\r' && *p != '\n') ++p;
-  return p;
-}
+// The first CR or LF in [p, end), or end.
+const char* LineEnd(const char* p, const char* end) { return p + FindLineEnd(p, static_cast<std::size_t>(end - p)); }
 
 }  // namespace
 

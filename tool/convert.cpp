@@ -6,11 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-#include <emmintrin.h>
-#endif
-
 #include "platform/ascii.h"
+#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
@@ -19,6 +16,8 @@
 
 namespace tool {
 
+using platform::ByteSet;
+using platform::CopyShort;
 using toolbox::Str255;
 
 namespace {
@@ -33,46 +32,30 @@ bool StartsWith(std::string_view text, const char (&prefix)[N]) {
   return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
 
-// A copy of at most a few hundred bytes. A plain memcpy of a length the compiler can
-// bound becomes "rep movs" here, whose start-up costs more than the copy of a name and
-// whose stores the loads that follow must wait for.
-inline void CopyShort(char* out, const char* in, std::size_t n) {
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  if (n >= 16) {
-    for (std::size_t i = 0; i + 16 < n; i += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-    // The last sixteen bytes, overlapping what the loop wrote.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16)));
-    return;
-  }
-#endif
-  for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-}
-
 // Room the character pass may read and write past the end of a name, so that it can
 // take a name's last bytes sixteen at a time as well.
-constexpr std::size_t kPassSlack = 16;
+constexpr std::size_t kPassSlack = platform::kScanSlack;
 
-// The character pass as a table: for each byte outside a UTF-8 character, the byte
-// written in its place and whether one is written at all; `plain` marks the bytes
-// that pass unchanged, so runs of them are copied whole.
+// The character pass, byte by byte outside UTF-8 characters: the byte written in place
+// of `c` (replacing comes first, so a slash ends as an underscore and is never dropped),
+// and whether one is written at all.
+constexpr uint8_t PassReplacement(uint8_t c, bool use_underscores) {
+  return c == '&' || c == '/' || (use_underscores && c == ' ') ? '_' : c;
+}
+constexpr bool PassKeeps(uint8_t c, bool use_underscores) {
+  return !NameDropSet.Contains(PassReplacement(c, use_underscores));
+}
+
 struct PassTable {
   std::array<char, 256> byte{};
   std::array<uint8_t, 256> kept{};
-  std::array<bool, 256> plain{};
 };
 
 constexpr PassTable MakePassTable(bool use_underscores) {
   PassTable table;
   for (unsigned b = 0; b < 256; ++b) {
-    uint8_t c = static_cast<uint8_t>(b);
-    // Replacing comes first, so a slash ends as an underscore and is never dropped.
-    if (c == '&' || c == '/' || (use_underscores && c == ' ')) c = '_';
-    table.byte[b] = static_cast<char>(c);
-    table.kept[b] = NameDropSet.Contains(c) ? 0 : 1;
-    // '%' leaves the fast path only so that the caller learns the name holds one.
-    table.plain[b] = c == b && table.kept[b] && b < 0xC2 && b != '%';
+    table.byte[b] = static_cast<char>(PassReplacement(static_cast<uint8_t>(b), use_underscores));
+    table.kept[b] = PassKeeps(static_cast<uint8_t>(b), use_underscores) ? 1 : 0;
   }
   return table;
 }
@@ -80,58 +63,32 @@ constexpr PassTable MakePassTable(bool use_underscores) {
 constexpr PassTable kPassPlain = MakePassTable(false);
 constexpr PassTable kPassUnderscores = MakePassTable(true);
 
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-// One bit per byte of p[0..15] that the pass must look at one by one: control bytes
-// and bytes from 128 on (as signed bytes both compare below 32), the drop set's
-// printable members, & and %, and the blank when it becomes an underscore.
-inline unsigned SpecialBytes16(const char* p, __m128i blank) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, blank));
-  hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('"'), eq('%')), _mm_or_si128(eq('&'), eq('\''))));
-  hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('*'), eq(',')), _mm_or_si128(eq('/'), eq('?'))));
-  hit = _mm_or_si128(hit, eq('\\'));
-  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+// The bytes the pass must stop at, derived from the rules above: those it replaces or
+// drops, the lead bytes of UTF-8 characters (kept whole), and '%', so that the caller
+// learns the name holds one. Runs of all other bytes are copied as they are.
+constexpr ByteSet PassStops(bool use_underscores) {
+  return ByteSet::Where([use_underscores](uint8_t c) {
+    return PassReplacement(c, use_underscores) != c || !PassKeeps(c, use_underscores) || c >= 0xC2 || c == '%';
+  });
 }
-#endif
+
+constexpr ByteSet kPassStopsPlain = PassStops(false);
+constexpr ByteSet kPassStopsUnderscores = PassStops(true);
 
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
-// in.size().
-std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
-  const PassTable& table = use_underscores ? kPassUnderscores : kPassPlain;
+// in.size(); `out` never runs ahead of `in`.
+template <bool kUnderscores>
+std::size_t CharacterPassWith(std::string_view in, char* out, bool& percent) {
+  const PassTable& table = kUnderscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
   std::size_t i = 0;
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  // With no underscores the blank is compared with byte 32 | 128, which cannot occur
-  // below 128 and is caught as a high byte anyway.
-  const __m128i blank = _mm_set1_epi8(static_cast<char>(use_underscores ? 0x20 : 0xA0));
-#endif
   while (i < in.size()) {
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-    // Sixteen bytes at a time while they pass unchanged, the end of the name counting
-    // as a stop; `out` never runs ahead of `in`, so the whole store fits in the slack.
-    {
-      const std::size_t left = in.size() - i;
-      std::memcpy(out + n, in.data() + i, 16);
-      unsigned special = SpecialBytes16(in.data() + i, blank);
-      if (left < 16) special |= 1u << left;
-      const std::size_t run = special == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(special));
-      i += run;
-      n += run;
-      if (special == 0) continue;
-      if (i == in.size()) break;
-    }
-#else
-    {
-      std::size_t run = i;
-      while (run < in.size() && table.plain[static_cast<uint8_t>(in[run])]) ++run;
-      std::memcpy(out + n, in.data() + i, run - i);
-      n += run - i;
-      i = run;
-      if (i == in.size()) break;
-    }
-#endif
+    const std::size_t run = platform::CopyUntil<kUnderscores ? kPassStopsUnderscores : kPassStopsPlain>(
+        out + n, in.data() + i, in.size() - i);
+    i += run;
+    n += run;
+    if (i == in.size()) break;
     const auto c = static_cast<uint8_t>(in[i]);
     // A whole UTF-8 character is kept as it is: removing one of its bytes (160 is a
     // common continuation byte) would corrupt the name.
@@ -151,6 +108,10 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
   return n;
 }
 
+std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
+  return use_underscores ? CharacterPassWith<true>(in, out, percent) : CharacterPassWith<false>(in, out, percent);
+}
+
 // The last four characters of a path line.
 constexpr std::size_t kExtensionLength = 4;
 
@@ -164,21 +125,14 @@ std::string_view CutAt255(std::string_view line) {
   return line.substr(0, platform::Utf8CutPoint(line, Str255::kMaxLength));
 }
 
+constexpr ByteSet kComma{{',', ','}};
+
 // The title of an entry line, after its first comma and without leading blanks,
 // dashes and bytes 160, put at the start of `joined`; gives its length. `entry` is
 // the line as read, of up to kEntryLineLimit bytes, and is cut to 255 here.
 std::size_t PutTitle(std::string_view entry, JoinBuffer& joined) {
   entry = CutAt255(entry);
-  std::size_t comma = 0;
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  // The comma is near the start, after "#EXTINF:" and the seconds, as a rule.
-  if (entry.size() >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.data()));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
-    comma = hits != 0 ? static_cast<std::size_t>(__builtin_ctz(hits)) : 16;
-  }
-#endif
-  while (comma < entry.size() && entry[comma] != ',') ++comma;
+  const std::size_t comma = platform::FindFirst<kComma>(entry.data(), entry.size());
   std::string_view title = comma == entry.size() ? entry : entry.substr(comma + 1);
   std::size_t lead = 0;
   while (lead < title.size() && (title[lead] == ' ' || title[lead] == '-' || static_cast<uint8_t>(title[lead]) == 160))
@@ -228,36 +182,37 @@ struct PathFacts {
   bool wildcard = false;
 };
 
-void NotePathByte(std::string_view path, std::size_t i, PathFacts& facts) {
-  switch (path[i]) {
-    case '.':
-      // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
-      if (i + 2 < path.size() && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
-      break;
-    case '"': facts.quote = true; break;
-    case '%': facts.percent = true; break;
+// The bytes of a path line that tell something, and what.
+enum class PathMark { kNone, kDot, kQuote, kPercent, kWildcard };
+
+constexpr PathMark PathMarkOf(uint8_t c) {
+  switch (c) {
+    case '.': return PathMark::kDot;
+    case '"': return PathMark::kQuote;
+    case '%': return PathMark::kPercent;
     case '*':
-    case '?': facts.wildcard = true; break;
-    default: break;
+    case '?': return PathMark::kWildcard;
+    default: return PathMark::kNone;
   }
 }
 
+constexpr ByteSet kPathMarks = ByteSet::Where([](uint8_t c) { return PathMarkOf(c) != PathMark::kNone; });
+
 PathFacts ExaminePath(std::string_view path) {
   PathFacts facts;
-  std::size_t i = 0;
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  for (; path.size() - i >= 16; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path.data() + i));
-    const auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i hit = _mm_or_si128(_mm_or_si128(eq('.'), eq('"')), _mm_or_si128(_mm_or_si128(eq('%'), eq('*')), eq('?')));
-    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0; bits &= bits - 1)
-      NotePathByte(path, i + static_cast<std::size_t>(__builtin_ctz(bits)), facts);
-  }
-#endif
-  for (; i < path.size(); ++i) {
-    // Every byte looked for is at most '?', so letters are passed over at once.
-    if (static_cast<uint8_t>(path[i]) <= '?') NotePathByte(path, i, facts);
-  }
+  const std::size_t n = path.size();
+  platform::ForEachMember<kPathMarks>(path.data(), n, [&](std::size_t i) {
+    switch (PathMarkOf(static_cast<uint8_t>(path[i]))) {
+      case PathMark::kDot:
+        // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
+        if (i + 2 < n && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
+        break;
+      case PathMark::kQuote: facts.quote = true; break;
+      case PathMark::kPercent: facts.percent = true; break;
+      case PathMark::kWildcard: facts.wildcard = true; break;
+      case PathMark::kNone: break;
+    }
+  });
   return facts;
 }
 

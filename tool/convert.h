@@ -2,42 +2,22 @@
 // one ren line of the rename script.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "platform/byte_scan.h"
 #include "platform/text_file.h"
 #include "toolbox/str255.h"
 
 namespace tool {
 
-// A set of byte values.
-class ByteSet {
- public:
-  constexpr ByteSet(std::initializer_list<std::pair<uint8_t, uint8_t>> ranges) {
-    for (const auto& [first, last] : ranges)
-      for (unsigned b = first; b <= last; ++b) bits_[b / 64] |= uint64_t{1} << (b % 64);
-  }
-  constexpr bool Contains(uint8_t b) const { return (bits_[b / 64] >> (b % 64)) & 1; }
-  constexpr std::size_t Count() const {
-    std::size_t n = 0;
-    for (unsigned b = 0; b < 256; ++b) n += Contains(static_cast<uint8_t>(b));
-    return n;
-  }
-
- private:
-  std::array<uint64_t, 4> bits_{};
-};
-
 // The bytes the character pass removes from a new name: the control bytes, the double
 // quote, the apostrophe, * , / ? backslash and byte 160.
-inline constexpr ByteSet NameDropSet{{0, 31}, {34, 34}, {39, 39}, {42, 42}, {44, 44},
-                                     {47, 47}, {63, 63}, {92, 92}, {160, 160}};
+inline constexpr platform::ByteSet NameDropSet{{0, 31}, {34, 34}, {39, 39}, {42, 42}, {44, 44},
+                                               {47, 47}, {63, 63}, {92, 92}, {160, 160}};
 
 // How much of a line the scan reads: an entry line 255 characters and the bytes a
 // UTF-8 character cut at 255 may still have, so the cut can drop that character

@@ -277,6 +277,32 @@ TEST(CharacterPass, MatchesThePositionByPositionPass) {
   }
 }
 
+// Every byte value in every place the pass may treat it apart: each offset within and
+// across sixteen-byte steps, the end of the name, and after each kind of UTF-8 lead
+// byte; plain and with -u. The pass must give what the position-by-position pass gives,
+// so a fast path that leaves out a member of NameDropSet cannot pass.
+TEST(CharacterPass, EveryByteValueMatchesThePositionByPositionPass) {
+  for (unsigned b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    std::vector<std::string> titles;
+    for (std::size_t at = 1; at <= 34; ++at) {
+      titles.push_back(std::string(at, 'a') + byte + "Bc");
+      titles.push_back(std::string(at, 'a') + byte);
+    }
+    for (const char* lead : {"\xC3", "\xE2\x82", "\xF0\x9F\x8E", "\xE0", "\xED", "\xF4"}) {
+      titles.push_back("x" + std::string(lead) + byte + "y");
+      titles.push_back(std::string(15 - std::string(lead).size(), 'x') + lead + byte + std::string(20, 'y'));
+    }
+    for (const bool underscores : {false, true}) {
+      ConvertOptions options;
+      options.use_underscores = underscores;
+      for (const std::string& title : titles)
+        ASSERT_EQ(JoinedNewName("#EXTINF:1," + title, "", options).str(), ReferencePass(title, underscores))
+            << "byte " << b << " in " << testing::PrintToString(title) << (underscores ? " -u" : "");
+    }
+  }
+}
+
 TEST(NameDropSet, HoldsExactlyTheFortyBytes) {
   EXPECT_EQ(NameDropSet.Count(), 40u);
   for (unsigned b = 0; b < 32; ++b) EXPECT_TRUE(NameDropSet.Contains(static_cast<uint8_t>(b))) << b;

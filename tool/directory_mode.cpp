@@ -17,14 +17,24 @@ namespace tool {
 
 using toolbox::Str255;
 
+namespace {
+
+// Where the conversion must look at a byte: the members of DirBlankSet, and the bytes
+// that may lead a UTF-8 character, which is passed over whole.
+constexpr platform::ByteSet kDirStops =
+    DirBlankSet | platform::ByteSet::Where([](uint8_t c) { return c >= 0xC2 && c <= 0xF4; });
+
+}  // namespace
+
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement) {
   std::string converted(name);
-  for (std::size_t i = 0; i < converted.size();) {
+  const std::size_t n = converted.size();
+  for (std::size_t i = 0; (i += platform::FindFirst<kDirStops>(converted.data() + i, n - i)) < n;) {
     if (const std::size_t length = platform::Utf8SequenceAt(converted, i)) {
       i += length;
       continue;
     }
-    if (InDirBlankSet(static_cast<uint8_t>(converted[i]))) converted[i] = static_cast<char>(replacement);
+    if (DirBlankSet.Contains(static_cast<uint8_t>(converted[i]))) converted[i] = static_cast<char>(replacement);
     ++i;
   }
   return converted;

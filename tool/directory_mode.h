@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "toolbox/str255.h"
 
 namespace tool {
 
-// DirBlankSet: the bytes replaced in a directory name: 0 to 32 (the control
-// characters and the blank), "/", "_", 239 and 255.
-constexpr bool InDirBlankSet(uint8_t c) { return c <= 32 || c == '/' || c == '_' || c == 239 || c == 255; }
+// The bytes replaced in a directory name: 0 to 32 (the control characters and the
+// blank), "/", "_", 239 and 255.
+inline constexpr platform::ByteSet DirBlankSet{{0, 32}, {47, 47}, {95, 95}, {239, 239}, {255, 255}};
 
 // The replacement character: "_" with -u, else byte 255.
 constexpr uint8_t DirReplacementChar(bool use_underscores) { return use_underscores ? '_' : 255; }

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/utf8.h"
 #include "platform/virtual/console.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
@@ -70,6 +72,48 @@ TEST(ConvertDirectoryName, EveryByteValueAloneIsReplacedExactlyWhenInDirBlankSet
     const std::string expected = member ? std::string("a_z") : name;
     EXPECT_EQ(ConvertDirectoryName(name, '_'), expected) << "byte " << b;
   }
+}
+
+// The conversion as first written, one position at a time: the scanning one must
+// give the same names.
+std::string ReferenceDirectoryName(std::string name, uint8_t replacement) {
+  for (std::size_t i = 0; i < name.size();) {
+    if (const std::size_t length = platform::Utf8SequenceAt(name, i)) {
+      i += length;
+      continue;
+    }
+    if (DirBlankSet.Contains(static_cast<uint8_t>(name[i]))) name[i] = static_cast<char>(replacement);
+    ++i;
+  }
+  return name;
+}
+
+// Every byte value at each offset within and across sixteen-byte steps, at the end,
+// and after each kind of UTF-8 lead byte, with both replacements.
+TEST(ConvertDirectoryName, EveryByteValueMatchesThePositionByPositionConversion) {
+  for (unsigned b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at <= 34; ++at) {
+      names.push_back(std::string(at, 'a') + byte + "Bc");
+      names.push_back(std::string(at, 'a') + byte);
+    }
+    for (const char* lead : {"\xC3", "\xE2\x82", "\xF0\x9F\x8E", "\xE0", "\xED", "\xEF", "\xF4"}) {
+      names.push_back("x" + std::string(lead) + byte + "y");
+      names.push_back(std::string(15 - std::string(lead).size(), 'x') + lead + byte + std::string(20, 'y'));
+    }
+    for (const bool underscores : {false, true})
+      for (const std::string& name : names)
+        ASSERT_EQ(ConvertDirectoryName(name, DirReplacementChar(underscores)),
+                  ReferenceDirectoryName(name, DirReplacementChar(underscores)))
+            << "byte " << b << " in " << testing::PrintToString(name) << (underscores ? " -u" : "");
+  }
+}
+
+TEST(DirBlankSet, HoldsExactlyTheThirtySevenBytes) {
+  EXPECT_EQ(DirBlankSet.Count(), 37u);
+  for (unsigned b = 0; b <= 32; ++b) EXPECT_TRUE(DirBlankSet.Contains(static_cast<uint8_t>(b))) << b;
+  for (const uint8_t b : {47, 95, 239, 255}) EXPECT_TRUE(DirBlankSet.Contains(b)) << int(b);
 }
 
 TEST(ConvertDirectoryName, IsIdempotent) {
