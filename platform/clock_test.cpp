@@ -9,43 +9,37 @@
 namespace platform {
 namespace {
 
-ClockReading LibraryReading() {
+// The C library's broken-down local time, as a second opinion on the platform's.
+std::tm LibraryTime() {
   const std::time_t now = std::time(nullptr);
-  const std::tm local = *std::localtime(&now);
-  ClockReading r;
-  r.year = static_cast<uint16_t>(local.tm_year + 1900);
-  r.month = static_cast<uint16_t>(local.tm_mon + 1);
-  r.day = static_cast<uint16_t>(local.tm_mday);
-  r.weekday = static_cast<uint16_t>(local.tm_wday);
-  r.hour = static_cast<uint16_t>(local.tm_hour);
-  r.minute = static_cast<uint16_t>(local.tm_min);
-  r.second = static_cast<uint16_t>(local.tm_sec);
-  return r;
+  return *std::localtime(&now);
 }
 
-bool SameDay(const ClockReading& a, const ClockReading& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day && a.weekday == b.weekday;
+bool SameDay(const ClockReading& r, const std::tm& t) {
+  return r.year == t.tm_year + 1900 && r.month == t.tm_mon + 1 && r.day == t.tm_mday && r.weekday == t.tm_wday;
 }
 
-int SecondOfDay(const ClockReading& r) { return r.hour * 3600 + r.minute * 60 + r.second; }
+bool SameDay(const std::tm& a, const std::tm& b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday;
+}
+
+int SecondOfDay(int hour, int minute, int second) { return hour * 3600 + minute * 60 + second; }
 
 TEST(ClockTest, TheSystemClockAgreesWithTheCLibrary) {
-  const ClockReading before = LibraryReading();
+  const std::tm before = LibraryTime();
   const ClockReading now = ReadClock();
-  const ClockReading after = LibraryReading();
+  const std::tm after = LibraryTime();
   // Midnight may pass between the readings: then the clock agrees with one of them.
   EXPECT_TRUE(SameDay(now, before) || SameDay(now, after))
       << now.year << "-" << now.month << "-" << now.day << " weekday " << now.weekday;
   if (SameDay(before, after)) {
     // The time lies between the two; two seconds allow for clocks that round and
     // truncate differently.
-    EXPECT_GE(SecondOfDay(now), SecondOfDay(before) - 2);
-    EXPECT_LE(SecondOfDay(now), SecondOfDay(after) + 2);
+    const int at = SecondOfDay(now.hour, now.minute, now.second);
+    EXPECT_GE(at, SecondOfDay(before.tm_hour, before.tm_min, before.tm_sec) - 2);
+    EXPECT_LE(at, SecondOfDay(after.tm_hour, after.tm_min, after.tm_sec) + 2);
   }
   EXPECT_LT(now.hundredths, 100);
-  EXPECT_GE(now.month, 1);
-  EXPECT_LE(now.month, 12);
-  EXPECT_LT(now.weekday, 7);
 }
 
 TEST(ClockTest, AVirtualClockStandsInForItsLifeOnly) {

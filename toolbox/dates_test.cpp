@@ -9,7 +9,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "platform/clock.h"
 #include "platform/virtual/clock.h"
