@@ -1,5 +1,5 @@
-// The few system calls a text file needs, one implementation per backend (in its
-// files.cpp). Private to the file backends: text_file.cpp keeps the buffers, the line
+// The few system calls a text file needs, one implementation per backend (its
+// raw_file.cpp). Private to the file backends: text_file.cpp keeps the buffers, the line
 // rules and the pending-error model, so they are the same on every platform.
 #pragma once
 

@@ -27,6 +27,8 @@ ScopedTempDir::ScopedTempDir() {
 
 std::string ScopedTempDir::operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
+std::vector<std::string> StartArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 std::string BinDir() {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
