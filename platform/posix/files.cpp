@@ -36,7 +36,9 @@ void ChangeDirectory(std::string_view path) {
     return;
   }
   if (chdir(std::string(path).c_str()) != 0) {
-    RaiseIoError(errno == EACCES ? 5 : 3);
+    // What is missing here is a directory: path not found.
+    const uint16_t code = DosCodeFromNative(errno, 3);
+    RaiseIoError(code == 2 ? 3 : code);
   }
 }
 

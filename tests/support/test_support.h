@@ -87,6 +87,10 @@ Files Snapshot(const std::string& dir);
 // its own when it is not empty.
 std::vector<std::string> SplitCrLf(std::string_view text);
 
+// What this program was started with, as the program-start tests compare it: the
+// argument vector on POSIX, the command line as one item on Windows.
+std::vector<std::string> StartArguments(int argc, char** argv);
+
 // The directory the running test program lies in: every program of the build is there.
 std::string BinDir();
 // BinDir() joined with `name`, plus ".exe" on Windows.
