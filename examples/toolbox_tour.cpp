@@ -1,0 +1,120 @@
+// toolbox-tour: one screen of what the toolbox draws on an 80 x 25 console: the
+// logo and identification line, the four frame styles, the colours, a J/N prompt and
+// a tune. The answer is read from the keyboard, or from standard input when that is
+// a pipe or a file (`toolbox-tour < /dev/null` answers no at once).
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "toolbox/essentials.h"
+#include "toolbox/screen.h"
+#include "toolbox/sound.h"
+
+namespace {
+
+using toolbox::WriteAt;
+
+constexpr uint8_t kGrey = 0x07, kWhite = 0x0F, kLightBlue = 0x09, kLightCyan = 0x0B, kYellow = 0x0E,
+                  kLightGreen = 0x0A, kBlackOnGrey = 0x70;
+
+void Say(uint8_t attr, uint8_t column, uint8_t row, const char* text) {
+  platform::TheConsole().SetAttribute(attr);
+  WriteAt(column, row, text);
+}
+
+void DrawHeader() {
+  platform::Console& console = platform::TheConsole();
+  console.SetAttribute(kLightBlue);
+  toolbox::FrameDoubleHorizontal(1, 1, 80, 9);
+  Say(kWhite, 33, 1, " toolbox tour ");
+  console.SetAttribute(kLightCyan);
+  toolbox::ShowLogo(4, 2);
+  Say(kGrey, 32, 3, "screen.h  text at a place, frames, J/N prompts,");
+  Say(kGrey, 32, 4, "          keys, the whole screen saved and back");
+  Say(kGrey, 32, 5, "sound.h   notes, a melody and four signals");
+  Say(kWhite, 4, 8, toolbox::IdentLine().str().c_str());
+}
+
+void DrawFrames() {
+  platform::Console& console = platform::TheConsole();
+  constexpr uint8_t kTop = 11, kBottom = 15;
+  console.SetAttribute(kLightCyan);
+  toolbox::FrameSingle(1, kTop, 19, kBottom);
+  Say(kGrey, 4, 13, "FrameSingle");
+  console.SetAttribute(kYellow);
+  toolbox::FrameDoubleHorizontal(21, kTop, 39, kBottom);
+  Say(kGrey, 23, 12, "FrameDouble");
+  Say(kGrey, 23, 13, "Horizontal");
+  // The shaded frame is a raised panel: light above and left, dark below and right,
+  // which shows on a grey ground.
+  console.SetAttribute(kBlackOnGrey);
+  for (uint8_t row = kTop; row <= kBottom; ++row) {
+    WriteAt(41, row, "");
+    toolbox::WriteRepeat(' ', 19);
+  }
+  toolbox::FrameShaded(41, kTop, 59, kBottom);
+  Say(kBlackOnGrey, 44, 13, "FrameShaded");
+  console.SetAttribute(kLightGreen);
+  toolbox::FrameDoubleVertical(61, kTop, 79, kBottom);
+  Say(kGrey, 63, 12, "FrameDouble");
+  Say(kGrey, 63, 13, "Vertical");
+}
+
+void DrawColours() {
+  platform::Console& console = platform::TheConsole();
+  Say(kGrey, 2, 17, "Foreground");
+  for (int color = 0; color < 16; ++color) {
+    // Black shows only on a ground that is not.
+    console.SetAttribute(color == 0 ? kBlackOnGrey : static_cast<uint8_t>(color));
+    char number[4];
+    std::snprintf(number, sizeof number, "%3d", color);
+    WriteAt(static_cast<uint8_t>(14 + 4 * color), 17, number);
+  }
+  Say(kGrey, 2, 18, "Background");
+  for (int color = 0; color < 8; ++color) {
+    console.SetAttribute(static_cast<uint8_t>(color << 4 | (color == 7 ? 0 : kWhite)));
+    char swatch[8];
+    std::snprintf(swatch, sizeof swatch, "   %d   ", color);
+    WriteAt(static_cast<uint8_t>(14 + 8 * color), 18, swatch);
+  }
+}
+
+// Row 20 is kept for toolbox/dates.h: today's date in German (DateStr) and a grouped
+// number (GroupedLongStr), drawn here once that header is in the tree.
+void DrawDatesAndNumbers() {}
+
+void AskForTheTune() {
+  Say(kWhite, 2, 22, "Play a tune (18 seconds)? ");
+  platform::TheConsole().SetAttribute(kYellow);
+  if (toolbox::AskYesNo() == 'J') {
+    Say(kGrey, 2, 23, "Playing the toolbox melody ...");
+    toolbox::PlayMelody();
+    Say(kGrey, 2, 23, "That was the toolbox melody.  ");
+  } else {
+    Say(kGrey, 2, 23, "No tune, then.");
+  }
+}
+
+}  // namespace
+
+int main() {
+  if (!platform::SetupSystemConsole()) toolbox::Halt(1);
+  toolbox::ToolboxStartup();
+  platform::Console& console = platform::TheConsole();
+  int left, top, right, bottom;
+  console.Window(left, top, right, bottom);
+  if (right - left + 1 < 80 || bottom - top + 1 < 25) {
+    console.WriteLine("toolbox-tour needs a console of at least 80 x 25.");
+    toolbox::Halt(1);
+  }
+  console.WriteImage(platform::ScreenImage{});  // a blank screen to draw on
+  DrawHeader();
+  DrawFrames();
+  DrawColours();
+  DrawDatesAndNumbers();
+  AskForTheTune();
+  console.NormalColors();
+  WriteAt(1, 24, "");
+  console.WriteLine("");
+  toolbox::Halt(0);
+}
