@@ -40,11 +40,11 @@ void DrawFrames() {
   constexpr uint8_t kTop = 11, kBottom = 15;
   console.SetAttribute(kLightCyan);
   toolbox::FrameSingle(1, kTop, 19, kBottom);
-  Say(kGrey, 4, 13, "FrameSingle");
+  Say(kGrey, 4, 12, "FrameSingle");
   console.SetAttribute(kYellow);
   toolbox::FrameDoubleHorizontal(21, kTop, 39, kBottom);
-  Say(kGrey, 23, 12, "FrameDouble");
-  Say(kGrey, 23, 13, "Horizontal");
+  Say(kGrey, 24, 12, "FrameDouble");
+  Say(kGrey, 24, 13, "Horizontal");
   // The shaded frame is a raised panel: light above and left, dark below and right,
   // which shows on a grey ground.
   console.SetAttribute(kBlackOnGrey);
@@ -53,11 +53,11 @@ void DrawFrames() {
     toolbox::WriteRepeat(' ', 19);
   }
   toolbox::FrameShaded(41, kTop, 59, kBottom);
-  Say(kBlackOnGrey, 44, 13, "FrameShaded");
+  Say(kBlackOnGrey, 44, 12, "FrameShaded");
   console.SetAttribute(kLightGreen);
   toolbox::FrameDoubleVertical(61, kTop, 79, kBottom);
-  Say(kGrey, 63, 12, "FrameDouble");
-  Say(kGrey, 63, 13, "Vertical");
+  Say(kGrey, 64, 12, "FrameDouble");
+  Say(kGrey, 64, 13, "Vertical");
 }
 
 void DrawColours() {

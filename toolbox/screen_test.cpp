@@ -364,8 +364,9 @@ TEST_F(ScreenTest, SaveScreenReadsWithoutChangingAnything) {
   EXPECT_EQ(state.Attr, 0x1E);
   EXPECT_EQ(state.CursorX, 7);
   EXPECT_EQ(state.CursorY, 4);
-  EXPECT_EQ(state.WindowMin, 0x0204);  // row 3, column 5, each less one
-  EXPECT_EQ(state.WindowMax, 0x133B);  // row 20, column 60
+  // Read by value: a packed field takes no reference.
+  EXPECT_EQ(static_cast<int>(state.WindowMin), 0x0204);  // row 3, column 5, each less one
+  EXPECT_EQ(static_cast<int>(state.WindowMax), 0x133B);  // row 20, column 60
   // "Hi" at screen (5,3): cell (3-1)*80 + 5-1 = 164.
   EXPECT_EQ(state.Image[2 * 164], 'H');
   EXPECT_EQ(state.Image[2 * 164 + 1], 0x1E);

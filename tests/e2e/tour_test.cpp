@@ -118,7 +118,8 @@ TEST(TourTest, OnARealTerminalTheFramesAreBoxDrawingGlyphsInTheirColours) {
       {7, "│  VANTORIS Ver 1.0 ■ (c) 22.03.1990 by the Sonvia team"},
       {8, "╘══════════════════════════════════════════════════════════════════════════════╛"},
       {10, "┌─────────────────┐ ╒═════════════════╕ ┌─────────────────┐ ╓─────────────────╖"},
-      {12, "│  FrameSingle    │ │ Horizontal      │ │  FrameShaded    │ ║ Vertical        ║"},
+      {11, "│  FrameSingle    │ │  FrameDouble    │ │  FrameShaded    │ ║  FrameDouble    ║"},
+      {12, "│                 │ │  Horizontal     │ │                 │ ║  Vertical       ║"},
       {14, "└─────────────────┘ ╘═════════════════╛ └─────────────────┘ ╙─────────────────╜"},
       {21, " Play a tune (18 seconds)? J/N [ ]"},
   };
