@@ -35,29 +35,36 @@ void DrawHeader() {
   Say(kWhite, 4, 8, toolbox::IdentLine().str().c_str());
 }
 
+void SingleFrame(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) { toolbox::FrameSingle(x1, y1, x2, y2); }
+
+// The four styles side by side, each 19 columns wide with its name inside.
 void DrawFrames() {
-  platform::Console& console = platform::TheConsole();
   constexpr uint8_t kTop = 11, kBottom = 15;
-  console.SetAttribute(kLightCyan);
-  toolbox::FrameSingle(1, kTop, 19, kBottom);
-  Say(kGrey, 4, 12, "FrameSingle");
-  console.SetAttribute(kYellow);
-  toolbox::FrameDoubleHorizontal(21, kTop, 39, kBottom);
-  Say(kGrey, 24, 12, "FrameDouble");
-  Say(kGrey, 24, 13, "Horizontal");
-  // The shaded frame is a raised panel: light above and left, dark below and right,
-  // which shows on a grey ground.
-  console.SetAttribute(kBlackOnGrey);
-  for (uint8_t row = kTop; row <= kBottom; ++row) {
-    WriteAt(41, row, "");
-    toolbox::WriteRepeat(' ', 19);
+  const struct {
+    void (*draw)(uint8_t, uint8_t, uint8_t, uint8_t);
+    uint8_t left, attr, label_attr;
+    const char* label[2];
+  } samples[] = {
+      {SingleFrame, 1, kLightCyan, kGrey, {"FrameSingle", ""}},
+      {toolbox::FrameDoubleHorizontal, 21, kYellow, kGrey, {"FrameDouble", "Horizontal"}},
+      // A raised panel: light above and left, dark below and right, on a grey ground.
+      {toolbox::FrameShaded, 41, kBlackOnGrey, kBlackOnGrey, {"FrameShaded", ""}},
+      {toolbox::FrameDoubleVertical, 61, kLightGreen, kGrey, {"FrameDouble", "Vertical"}},
+  };
+  platform::Console& console = platform::TheConsole();
+  for (const auto& sample : samples) {
+    console.SetAttribute(sample.attr);
+    if (sample.attr == kBlackOnGrey) {
+      for (uint8_t row = kTop; row <= kBottom; ++row) {
+        WriteAt(sample.left, row, "");
+        toolbox::WriteRepeat(' ', 19);
+      }
+    }
+    sample.draw(sample.left, kTop, static_cast<uint8_t>(sample.left + 18), kBottom);
+    for (uint8_t line = 0; line < 2; ++line)
+      Say(sample.label_attr, static_cast<uint8_t>(sample.left + 3), static_cast<uint8_t>(kTop + 1 + line),
+          sample.label[line]);
   }
-  toolbox::FrameShaded(41, kTop, 59, kBottom);
-  Say(kBlackOnGrey, 44, 12, "FrameShaded");
-  console.SetAttribute(kLightGreen);
-  toolbox::FrameDoubleVertical(61, kTop, 79, kBottom);
-  Say(kGrey, 64, 12, "FrameDouble");
-  Say(kGrey, 64, 13, "Vertical");
 }
 
 void DrawColours() {

@@ -5,13 +5,8 @@
 # wrong letter, F1, then n). Without tmux it ends with 77, which ctest shows as skipped.
 set -euo pipefail
 tour=$1
-if ! command -v tmux >/dev/null; then
-  echo "tmux is not installed: the tour was not run in a console."
-  exit 77
-fi
-work=$(mktemp -d)
-socket="$work/tmux.sock"
-trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+not_run="the tour in a console"
+source "$(dirname "$0")/tmux-scratch.sh"
 pane() { tmux -S "$socket" capture-pane -p "$@" -t tour; }
 # Waits up to a minute (Wine draws a console slowly) for a text in the pane.
 wait_for() {

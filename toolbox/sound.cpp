@@ -48,6 +48,22 @@ uint16_t NoteFrequency(int16_t octave, int16_t note) {
   return hertz;
 }
 
+// After 200 ms of quiet, from `low` up to `high` and back down in steps of `step` Hz,
+// each start `ms` after the one before; the stop comes right after the last start.
+void RiseAndFall(int low, int high, int step, unsigned ms) {
+  platform::Console& console = platform::TheConsole();
+  console.Wait(200);
+  for (int f = low; f <= high; f += step) {
+    console.Wait(ms);
+    console.ToneOn(static_cast<unsigned>(f));
+  }
+  for (int f = high; f >= low; f -= step) {
+    console.Wait(ms);
+    console.ToneOn(static_cast<unsigned>(f));
+  }
+  console.ToneOff();
+}
+
 }  // namespace
 
 void PlayNote(int16_t octave, int16_t note, uint16_t ms) {
@@ -77,19 +93,7 @@ void SoundChime() {
   console.ToneOff();
 }
 
-void SoundWarble() {
-  platform::Console& console = platform::TheConsole();
-  console.Wait(200);
-  for (int i = 1; i <= 10; ++i) {
-    console.Wait(50);
-    console.ToneOn(100 + 15 * i);
-  }
-  for (int i = 10; i >= 1; --i) {
-    console.Wait(50);
-    console.ToneOn(100 + 15 * i);
-  }
-  console.ToneOff();
-}
+void SoundWarble() { RiseAndFall(115, 250, 15, 50); }
 
 void SoundTwoTone() {
   platform::Console& console = platform::TheConsole();
@@ -104,18 +108,6 @@ void SoundTwoTone() {
   console.ToneOff();
 }
 
-void SoundSweep() {
-  platform::Console& console = platform::TheConsole();
-  console.Wait(200);
-  for (unsigned f = 500; f <= 2000; ++f) {
-    console.Wait(1);
-    console.ToneOn(f);
-  }
-  for (unsigned f = 2000; f >= 500; --f) {
-    console.Wait(1);
-    console.ToneOn(f);
-  }
-  console.ToneOff();
-}
+void SoundSweep() { RiseAndFall(500, 2000, 1, 1); }
 
 }  // namespace toolbox
