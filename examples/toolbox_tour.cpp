@@ -1,11 +1,12 @@
 // toolbox-tour: one screen of what the toolbox draws on an 80 x 25 console: the
-// logo and identification line, the four frame styles, the colours, a J/N prompt and
-// a tune. The answer is read from the keyboard, or from standard input when that is
+// logo and identification line, the four frame styles, the colours, today's date in
+// German and a grouped number, a J/N prompt and a tune. The answer is read from the keyboard, or from standard input when that is
 // a pipe or a file (`toolbox-tour < /dev/null` answers no at once).
 #include <cstdio>
 #include <string>
 
 #include "platform/console.h"
+#include "toolbox/dates.h"
 #include "toolbox/essentials.h"
 #include "toolbox/screen.h"
 #include "toolbox/sound.h"
@@ -86,9 +87,12 @@ void DrawColours() {
   }
 }
 
-// Row 20 is kept for toolbox/dates.h: today's date in German (DateStr) and a grouped
-// number (GroupedLongStr), drawn here once that header is in the tree.
-void DrawDatesAndNumbers() {}
+void DrawDatesAndNumbers() {
+  Say(kGrey, 2, 20, "Today");
+  Say(kWhite, 14, 20, toolbox::LongDateStr().str().c_str());
+  Say(kGrey, 46, 20, "Grouped");
+  Say(kWhite, 54, 20, toolbox::GroupedLongStr(2147483647).str().c_str());
+}
 
 void AskForTheTune() {
   Say(kWhite, 2, 22, "Play a tune (18 seconds)? ");

@@ -41,6 +41,7 @@ expect_line "│  ┌── ┌─┐ ┌─┐ │ │ ┬ ┌┐TM"
 expect_line "│  VANTORIS Ver 1.0 ■ (c) 22.03.1990 by the Sonvia team"
 expect_line "┌─────────────────┐ ╒═════════════════╕ ┌─────────────────┐ ╓─────────────────╖"
 expect_line "└─────────────────┘ ╘═════════════════╛ └─────────────────┘ ╙─────────────────╜"
+expect_line "Grouped 2.147.483.647"
 expect_line " Play a tune (18 seconds)? J/N [ ]"
 expect_equal "cursor" "32 21" "$(tmux -S "$socket" display-message -p -t tour '#{cursor_x} #{cursor_y}')"
 # The shaded frame's top-left corner: the colour codes between the double frame's ╕

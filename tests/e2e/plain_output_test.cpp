@@ -28,14 +28,14 @@ TEST(PlainOutput, AnOpenStandardOutputIsUsedAsItIs) {
 TEST(PlainOutput, WhenItCannotBeOpenedTheProgramSaysSoAndEndsWithOne) {
   const RunResult r = RunCaptured(BuildProgram("plain_output_client"), {"refused"});
   EXPECT_EQ(r.exit_code, 1);
-  const std::size_t first_end = r.out.find("\r\n");
-  ASSERT_NE(first_end, std::string::npos) << r.out;
+  const std::vector<std::string> lines = testing_support::SplitCrLf(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
   // The program's own path, then the message and the bell.
-  EXPECT_TRUE(std::regex_match(r.out.substr(0, first_end),
-                               std::regex(R"(.*[/\\]plain_output_client(\.exe)? - ERROR: Unsupported video mode!\x07)",
-                                          std::regex::icase)))
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(.*[/\\]plain_output_client(\.exe)? - ERROR: Unsupported video mode!\x07)",
+                                                    std::regex::icase)))
       << r.out;
-  EXPECT_EQ(r.out.substr(first_end + 2), "Can not get console handle for output, aborting!\r\n");
+  EXPECT_EQ(lines[1], "Can not get console handle for output, aborting!");
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
 }
 
 #ifndef _WIN32

@@ -37,6 +37,7 @@ TEST(TourTest, TakesItsAnswerFromStandardInput) {
     EXPECT_TRUE(Contains(r.out, "   Software presents: "));
     EXPECT_TRUE(Contains(r.out, c.prompt));
     EXPECT_TRUE(Contains(r.out, "No tune, then."));
+    EXPECT_TRUE(Contains(r.out, "2.147.483.647"));
     // Each frame style's top-left corner: ┌ ╒ ╓.
     for (const char* corner : {"\xDA\xC4\xC4", "\xD5\xCD\xCD", "\xD6\xC4\xC4"})
       EXPECT_TRUE(Contains(r.out, corner)) << int(static_cast<unsigned char>(corner[0]));
@@ -121,9 +122,12 @@ TEST(TourTest, OnARealTerminalTheFramesAreBoxDrawingGlyphsInTheirColours) {
       {11, "│  FrameSingle    │ │  FrameDouble    │ │  FrameShaded    │ ║  FrameDouble    ║"},
       {12, "│                 │ │  Horizontal     │ │                 │ ║  Vertical       ║"},
       {14, "└─────────────────┘ ╘═════════════════╛ └─────────────────┘ ╙─────────────────╜"},
+      {19, " Today"},
       {21, " Play a tune (18 seconds)? J/N [ ]"},
   };
   for (const auto& [row, text] : rows) EXPECT_EQ(RowText(cells[row]).substr(0, text.size()), text) << "row " << row;
+
+  EXPECT_TRUE(Contains(RowText(cells[19]), "Grouped 2.147.483.647")) << RowText(cells[19]);
 
   // The shaded frame (columns 41-59, rows 11-15) on grey: light blue above and left,
   // black below and right.
