@@ -1,5 +1,6 @@
 // POSIX file system operations on names: the current directory, absolute paths,
 // erasing. Names go to the system unchanged.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -56,6 +58,20 @@ std::string AbsolutePath(std::string_view path) {
 void EraseFile(std::string_view name) {
   if (IoErrorPending()) return;
   if (name.empty() || unlink(std::string(name).c_str()) != 0) RaiseIoError(name.empty() ? 2 : DosCodeFromNative(errno, 5));
+}
+
+void OpenStandardOutput() {
+  if (IoErrorPending()) return;
+  if (const uint16_t code = FileFaults::Hit('o')) {
+    RaiseIoError(code);
+    return;
+  }
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) {
+    RaiseIoError(6);
+  } else if ((flags & O_ACCMODE) == O_RDONLY) {
+    RaiseIoError(5);
+  }
 }
 
 }  // namespace platform
