@@ -1,5 +1,7 @@
 // POSIX file system operations on names: the current directory, absolute paths,
-// making directories, attributes, erasing. Names go to the system unchanged.
+// making directories, attributes, erasing, standard output as a stream. Names go to
+// the system unchanged.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/errors.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -106,6 +109,20 @@ void SetAttributes(std::string_view name, uint8_t attr) {
 void EraseFile(std::string_view name) {
   if (IoErrorPending()) return;
   if (name.empty() || unlink(std::string(name).c_str()) != 0) RaiseIoError(name.empty() ? 2 : DosCodeFromNative(errno, 5));
+}
+
+void OpenStandardOutput() {
+  if (IoErrorPending()) return;
+  if (const uint16_t code = FileFaults::Hit('o')) {
+    RaiseIoError(code);
+    return;
+  }
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) {
+    RaiseIoError(6);
+  } else if ((flags & O_ACCMODE) == O_RDONLY) {
+    RaiseIoError(5);
+  }
 }
 
 }  // namespace platform

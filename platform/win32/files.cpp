@@ -5,6 +5,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/errors.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/win32/windows_api.h"
 
@@ -72,6 +73,22 @@ void EraseFile(std::string_view name) {
     return;
   }
   if (!DeleteFileA(std::string(name).c_str())) RaiseIoError(DosCodeFromNative(static_cast<int>(GetLastError()), 5));
+}
+
+void OpenStandardOutput() {
+  if (IoErrorPending()) return;
+  if (const uint16_t code = FileFaults::Hit('o')) {
+    RaiseIoError(code);
+    return;
+  }
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  bool open = out != nullptr && out != INVALID_HANDLE_VALUE;
+  if (open) {
+    // A handle that was closed behind the process's back has no file type.
+    SetLastError(NO_ERROR);
+    open = GetFileType(out) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+  }
+  if (!open) RaiseIoError(6);
 }
 
 }  // namespace platform
