@@ -76,10 +76,8 @@ struct TextFile::Impl {
 
   // Opens as `how` says; failures leave their code pending.
   void Open(const std::string& name, RawFile::OpenMode how) {
-    uint16_t code = FileFaults::Hit('o');
-    if (code == 0 && name.empty()) code = 2;
-    RawFile::Handle opened = RawFile::kNoHandle;
-    if (code == 0) opened = RawFile::Open(name, how, code);
+    uint16_t code = 0;
+    const RawFile::Handle opened = RawFile::OpenByName(name, how, code);
     if (opened == RawFile::kNoHandle) {
       RaiseIoError(code);
       return;

@@ -1,6 +1,6 @@
 #include "tool/options.h"
 
-#include "platform/files.h"
+#include "platform/path_rules.h"
 #include "toolbox/essentials.h"
 
 namespace tool {
@@ -27,7 +27,8 @@ bool IsOption(std::string_view argument) {
   if (argument.empty()) return false;
   if (argument[0] == '-') return true;
   if (argument[0] != '/') return false;
-  if (!platform::SlashBeginsAbsolutePaths() || argument.size() == 1) return true;
+  // Where "/" separates the levels of a path, it also begins an absolute one.
+  if (platform::kPathRules.separator != '/' || argument.size() == 1) return true;
   if (argument.find('/', 1) != std::string_view::npos) return false;
   return !toolbox::LongFileExists(argument) && !toolbox::LongFileExists(std::string(argument) + ".m3u");
 }

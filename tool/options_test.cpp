@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/path_rules.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
 
@@ -79,7 +79,7 @@ TEST(ReadArgumentsTest, SlashArgumentsAreNamesWhereTheyBeginPaths) {
       {"/h/", Kind::kHelp, Kind::kGoOn},
       {"/tmp", Kind::kUnknownOption, Kind::kGoOn},  // an existing directory
   };
-  const bool posix = platform::SlashBeginsAbsolutePaths();
+  const bool posix = platform::kPathRules.separator == '/';
 #ifdef _WIN32
   EXPECT_FALSE(posix);
 #else

@@ -1,5 +1,5 @@
-// POSIX raw file calls under text files: file descriptors. Names go to the system
-// unchanged.
+// POSIX raw file calls under file objects: file descriptors. Names go to the system
+// unchanged. POSIX has no sharing modes, so every open for reading is the same.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@ int FlagsOf(RawFile::OpenMode mode) {
 
 }  // namespace
 
-RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& code) {
+RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& code, Sharing) {
   int fd;
   do {
     fd = ::open(name.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666);
@@ -43,6 +43,15 @@ RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& 
   if ((stated && S_ISDIR(st.st_mode)) || (mode == OpenMode::kReadRegular && (!stated || !S_ISREG(st.st_mode)))) {
     ::close(fd);
     code = 5;
+    return kNoHandle;
+  }
+  return fd;
+}
+
+RawFile::Handle RawFile::OpenStandardInput(uint16_t& code) {
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    code = DosCodeFromNative(errno, 6);
     return kNoHandle;
   }
   return fd;
@@ -67,6 +76,5 @@ bool RawFile::Write(Handle file, const char* data, std::size_t size) {
 }
 
 bool RawFile::Close(Handle file) { return ::close(static_cast<int>(file)) == 0; }
-
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +37,18 @@ class ScopedCurrentDir {
 
  private:
   std::string saved_;
+};
+
+// Makes the file `path` the process's standard input for the object's life.
+class ScopedStandardInput {
+ public:
+  explicit ScopedStandardInput(const std::string& path);
+  ~ScopedStandardInput();
+  ScopedStandardInput(const ScopedStandardInput&) = delete;
+  ScopedStandardInput& operator=(const ScopedStandardInput&) = delete;
+
+ private:
+  std::intptr_t saved_, file_;
 };
 
 // Sets (or, with nullopt, removes) an environment variable of this process for the
@@ -73,6 +86,10 @@ Files Snapshot(const std::string& dir);
 // The lines of `text` that end in CR LF, and what follows the last one as a line of
 // its own when it is not empty.
 std::vector<std::string> SplitCrLf(std::string_view text);
+
+// What this program was started with, as the program-start tests compare it: the
+// argument vector on POSIX, the command line as one item on Windows.
+std::vector<std::string> StartArguments(int argc, char** argv);
 
 // The directory the running test program lies in: every program of the build is there.
 std::string BinDir();

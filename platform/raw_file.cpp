@@ -1,0 +1,21 @@
+// The open every file object shares, over the backend's raw calls.
+#include "platform/file_faults.h"
+#include "platform/raw_file.h"
+
+namespace platform {
+
+RawFile::Handle RawFile::OpenByName(const std::string& name, OpenMode mode, uint16_t& code, Sharing sharing) {
+  code = FileFaults::Hit('o');
+  if (code != 0) return kNoHandle;
+  if (name.empty()) {
+    // Standard input is no regular file of a name, and nothing can be written to "".
+    if (mode != OpenMode::kRead) {
+      code = 2;
+      return kNoHandle;
+    }
+    return OpenStandardInput(code);
+  }
+  return Open(name, mode, code, sharing);
+}
+
+}  // namespace platform
