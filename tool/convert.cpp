@@ -77,9 +77,10 @@ constexpr ByteSet kPassStopsUnderscores = PassStops(true);
 
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
-// in.size(); `out` never runs ahead of `in`.
+// in.size(); `out` never runs ahead of `in`. Forced inline, as is PutBatchText: a call
+// per name for each costs the playlist bench a few per cent.
 template <bool kUnderscores>
-std::size_t CharacterPassWith(std::string_view in, char* out, bool& percent) {
+inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_view in, char* out, bool& percent) {
   const PassTable& table = kUnderscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
   std::size_t i = 0;
@@ -218,7 +219,7 @@ PathFacts ExaminePath(std::string_view path) {
 
 // Writes a name as it must stand inside a batch line, every % doubled so that no
 // interpreter expands a variable out of a file name; gives the end of what it wrote.
-char* PutBatchText(char* out, std::string_view name, bool has_percent) {
+inline __attribute__((always_inline)) char* PutBatchText(char* out, std::string_view name, bool has_percent) {
   if (!has_percent) {
     CopyShort(out, name.data(), name.size());
     return out + name.size();
@@ -242,23 +243,29 @@ char* PutText(char* out, std::string_view text) {
 bool NamesTheScript(std::string_view path) {
   while (!path.empty() && (path.back() == ' ' || path.back() == '.')) path.remove_suffix(1);
   const std::string_view script = kScriptName;
-  if (path.size() < script.size()) return false;
+  // Most paths end in another letter: they are known at once.
+  if (path.size() < script.size() || (path.back() | 0x20) != (script.back() | 0x20)) return false;
   if (!platform::EqualsIgnoringAsciiCase(path.substr(path.size() - script.size()), script)) return false;
   if (path.size() == script.size()) return true;
   const char before = path[path.size() - script.size() - 1];
   return before == '/' || before == '\\' || before == ':';
 }
 
-// True when a new name is empty or nothing but the extension as the pass leaves it:
-// such a name hides the file (".mp3") or names none.
-bool IsBareName(std::string_view name, std::string_view path, bool use_underscores) {
-  if (name.size() > kExtensionLength) return false;
+// True when `name` is the extension of `path` as the pass leaves it. Out of line:
+// names this short are rare, and the pass stays inlined where it runs for every entry.
+__attribute__((noinline)) bool IsPassedExtension(std::string_view name, std::string_view path, bool use_underscores) {
   const std::string_view extension = ExtensionOf(path);
   std::array<char, kExtensionLength + kPassSlack> in{}, out;
   std::memcpy(in.data(), extension.data(), extension.size());
   bool percent = false;
   return name == std::string_view(out.data(), CharacterPass(std::string_view(in.data(), extension.size()),
                                                             use_underscores, out.data(), percent));
+}
+
+// True when a new name is empty or nothing but the extension as the pass leaves it:
+// such a name hides the file (".mp3") or names none.
+bool IsBareName(std::string_view name, std::string_view path, bool use_underscores) {
+  return name.size() <= kExtensionLength && IsPassedExtension(name, path, use_underscores);
 }
 
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/utf8.h"
+#include "tests/support/test_support.h"
 
 #include <optional>
 #include <random>
@@ -283,16 +284,7 @@ TEST(CharacterPass, MatchesThePositionByPositionPass) {
 // so a fast path that leaves out a member of NameDropSet cannot pass.
 TEST(CharacterPass, EveryByteValueMatchesThePositionByPositionPass) {
   for (unsigned b = 0; b < 256; ++b) {
-    const char byte = static_cast<char>(b);
-    std::vector<std::string> titles;
-    for (std::size_t at = 1; at <= 34; ++at) {
-      titles.push_back(std::string(at, 'a') + byte + "Bc");
-      titles.push_back(std::string(at, 'a') + byte);
-    }
-    for (const char* lead : {"\xC3", "\xE2\x82", "\xF0\x9F\x8E", "\xE0", "\xED", "\xF4"}) {
-      titles.push_back("x" + std::string(lead) + byte + "y");
-      titles.push_back(std::string(15 - std::string(lead).size(), 'x') + lead + byte + std::string(20, 'y'));
-    }
+    const std::vector<std::string> titles = testing_support::ByteInEveryPlace(static_cast<char>(b));
     for (const bool underscores : {false, true}) {
       ConvertOptions options;
       options.use_underscores = underscores;

@@ -93,15 +93,8 @@ std::string ReferenceDirectoryName(std::string name, uint8_t replacement) {
 TEST(ConvertDirectoryName, EveryByteValueMatchesThePositionByPositionConversion) {
   for (unsigned b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
-    std::vector<std::string> names;
-    for (std::size_t at = 0; at <= 34; ++at) {
-      names.push_back(std::string(at, 'a') + byte + "Bc");
-      names.push_back(std::string(at, 'a') + byte);
-    }
-    for (const char* lead : {"\xC3", "\xE2\x82", "\xF0\x9F\x8E", "\xE0", "\xED", "\xEF", "\xF4"}) {
-      names.push_back("x" + std::string(lead) + byte + "y");
-      names.push_back(std::string(15 - std::string(lead).size(), 'x') + lead + byte + std::string(20, 'y'));
-    }
+    std::vector<std::string> names = testing_support::ByteInEveryPlace(byte);
+    names.push_back(std::string(1, byte) + "Bc");  // first, too
     for (const bool underscores : {false, true})
       for (const std::string& name : names)
         ASSERT_EQ(ConvertDirectoryName(name, DirReplacementChar(underscores)),
