@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +37,18 @@ class ScopedCurrentDir {
 
  private:
   std::string saved_;
+};
+
+// Makes the file `path` the process's standard input for the object's life.
+class ScopedStandardInput {
+ public:
+  explicit ScopedStandardInput(const std::string& path);
+  ~ScopedStandardInput();
+  ScopedStandardInput(const ScopedStandardInput&) = delete;
+  ScopedStandardInput& operator=(const ScopedStandardInput&) = delete;
+
+ private:
+  std::intptr_t saved_, file_;
 };
 
 // Sets (or, with nullopt, removes) an environment variable of this process for the

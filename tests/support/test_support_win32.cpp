@@ -107,6 +107,20 @@ std::string ScopedTempDir::operator/(std::string_view name) const { return path_
 
 std::vector<std::string> StartArguments(int, char**) { return {GetCommandLineA()}; }
 
+ScopedStandardInput::ScopedStandardInput(const std::string& path)
+    : saved_(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE))), file_(0) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read standard input from " + path);
+  file_ = reinterpret_cast<std::intptr_t>(file);
+  SetStdHandle(STD_INPUT_HANDLE, file);
+}
+
+ScopedStandardInput::~ScopedStandardInput() {
+  SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(saved_));
+  CloseHandle(reinterpret_cast<HANDLE>(file_));
+}
+
 std::string BinDir() {
   char buf[MAX_PATH * 4];
   const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
