@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/virtual/console.h"
+#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
 
@@ -88,13 +89,11 @@ class DirectoryModeInProcess : public testing::Test {
  protected:
   void SetUp() override {
     ResetOptions();
-    saved_console_ = platform::InstallConsole(std::make_unique<platform::VirtualConsole>());
     const char* comspec = std::getenv("COMSPEC");
     saved_comspec_ = comspec != nullptr ? std::optional<std::string>(comspec) : std::nullopt;
     SetComspec(dir_ / "no-such-interpreter");
   }
   void TearDown() override {
-    platform::InstallConsole(std::move(saved_console_));
     if (saved_comspec_) {
       SetComspec(*saved_comspec_);
     } else {
@@ -113,14 +112,12 @@ class DirectoryModeInProcess : public testing::Test {
     setenv("COMSPEC", value.c_str(), 1);
 #endif
   }
-  const std::string& Output() {
-    return static_cast<platform::VirtualConsole&>(platform::TheConsole()).output();
-  }
+  const std::string& Output() { return console_->output(); }
 
   ScopedTempDir dir_;
 
  private:
-  std::unique_ptr<platform::Console> saved_console_;
+  testing_support::ScopedVirtualConsole console_;
   std::optional<std::string> saved_comspec_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/virtual/console.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 
 namespace platform {
@@ -20,9 +21,11 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::ScopedTempDir;
+using KeptConsole = testing_support::ScopedVirtualConsole;
 
-// Points one standard handle elsewhere, and the console slot at a spare console, for
-// the object's life.
+// Points one standard handle elsewhere for the object's life. The console slot gets a
+// spare virtual console meanwhile (the test's system console replaces it), so the one
+// in use before comes back after.
 class SwappedStdHandle {
  public:
   SwappedStdHandle(DWORD which, HANDLE handle) : which_(which), saved_(GetStdHandle(which)) {
@@ -33,15 +36,6 @@ class SwappedStdHandle {
  private:
   DWORD which_;
   HANDLE saved_;
-};
-
-class KeptConsole {
- public:
-  KeptConsole() : saved_(InstallConsole(std::make_unique<VirtualConsole>())) {}
-  ~KeptConsole() { InstallConsole(std::move(saved_)); }
-
- private:
-  std::unique_ptr<Console> saved_;
 };
 
 win32::ScopedHandle CreateForWriting(const std::string& path) {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 #endif
 
 int main(int argc, char** argv) {
