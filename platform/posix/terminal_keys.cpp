@@ -112,13 +112,13 @@ std::string SequenceKeys(char intro, std::string_view params, char final, bool a
   if (intro == 'O') {
     if (final == 'M') return "\r";  // keypad Enter
     if (final >= 'j' && final <= 'y') return std::string(1, "*+,-./0123456789"[final - 'j']);  // keypad
-    if (final >= 'a' && final <= 'd') {  // rxvt: Ctrl with a cursor key
+    if (final >= 'a' && final <= 'd' && params.empty()) {  // rxvt: Ctrl with a cursor key
       mods.ctrl = true;
       return Special(*LetterKey(static_cast<char>(final - 'a' + 'A')), mods);
     }
     return {};
   }
-  if (final >= 'a' && final <= 'd') {  // rxvt: Shift with a cursor key
+  if (final >= 'a' && final <= 'd' && params.empty()) {  // rxvt: Shift with a cursor key
     mods.shift = true;
     return Special(*LetterKey(static_cast<char>(final - 'a' + 'A')), mods);
   }
