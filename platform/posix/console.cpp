@@ -199,7 +199,10 @@ class TerminalConsole : public ModelConsole {
     Flush();
     if (input_fd >= 0 && terminal_) {
       EnterRaw();
-      return EditLine(line, limit, [this] { return NextKey(); });
+      return EditLine(line, limit, [this] {
+        Flush();  // the echo so far shows while the next key is awaited
+        return NextKey();
+      });
     }
     // Typed at a terminal while the output goes elsewhere: the terminal's own line mode
     // echoes on the terminal, not into the output.

@@ -11,6 +11,10 @@
 //   raw-then ACTION DIR takes the terminal raw (a key poll), then ends by ACTION:
 //                       "end" (return from main), "halt" (Halt 3), "divide" (a
 //                       division by zero) or "key" (a key read, then the end)
+//   child PROGRAM ARGUMENTS DIR
+//                       writes a line, takes the terminal raw, runs PROGRAM with the
+//                       argument text, writes a line, then waits for a key
+//   tone DIR            a tone of 440 Hz for 10 ms, then "x"
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/termination.h"
 #include "platform/virtual/console.h"
 #include "toolbox/essentials.h"
@@ -27,10 +32,14 @@ namespace {
 
 using platform::Console;
 
+// Writes the file whole under another name first: the test that waits for it never
+// reads it half written.
 void Touch(const std::string& path, const std::string& text = "") {
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+  const std::string part = path + ".part";
+  if (FILE* f = std::fopen(part.c_str(), "wb")) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
+    std::rename(part.c_str(), path.c_str());
   }
 }
 
@@ -164,18 +173,37 @@ int main(int argc, char** argv) {
     console.Write("after the line");
     return 0;
   }
+  if (mode == "child" && args.size() == 4) {
+    console.Write("before the child\r\n");
+    console.KeyAvailable();
+    platform::RunProgram(args[1], args[2]);
+    console.Write("after the child\r\n");
+    console.Flush();
+    Touch(dir + "/ready");
+    console.ReadKey();
+    return 0;
+  }
+  if (mode == "tone") {
+    console.ToneOn(440);
+    console.Wait(10);
+    console.ToneOff();
+    console.Write("x");
+    return 0;
+  }
   if (mode == "raw-then" && args.size() == 3) {
     console.KeyAvailable();
+    console.Write("before the end\r\n");
     Touch(dir + "/ready");
     const std::string& action = args[1];
     if (action == "key") console.ReadKey();
     if (action == "halt") toolbox::Halt(3);
     if (action == "divide") {
-      volatile int zero = 0;
-      return 1 / zero;
+      // Both volatile: the compiler may neither fold nor drop the division.
+      volatile int dividend = 7, zero = 0;
+      return dividend / zero;
     }
     return 0;
   }
-  console.WriteLine("usage: console_probe screen DIR | keys N DIR | line LIMIT DIR | raw-then ACTION DIR");
+  console.WriteLine("usage: console_probe screen DIR | keys N DIR | line LIMIT DIR | raw-then ACTION DIR | child PROGRAM ARGUMENTS DIR | tone");
   return 2;
 }
