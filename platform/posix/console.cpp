@@ -304,19 +304,27 @@ class TerminalConsole : public ModelConsole {
     return static_cast<uint8_t>(c);
   }
 
-  // Asks the terminal where its cursor stands, with a short time-out; without an
-  // answer the model's cursor stays where it is. The question goes to the terminal
-  // that shows the output and the answer is read from it, whatever standard input is
-  // (so "sonvia < file" in the middle of a line still starts a fresh line).
+  // Asks the terminal where its cursor stands, with a short time-out. The question
+  // goes to the terminal that shows the output and the answer is read from it,
+  // whatever standard input is (so "sonvia < file" in the middle of a line still
+  // starts a fresh line). Without an answer the cursor is taken to be at the start of
+  // the bottom row: below a shell's cursor the screen is blank, so drawing there and
+  // scrolling up covers nothing that is shown.
   void FindCursor() {
+    if (!AskCursor()) model_.MoveCursor(1 - model_.left() + 1, model_.rows() - model_.top() + 1);
+  }
+
+  bool AskCursor() {
     std::fflush(stdout);
     const char* name = ttyname(STDOUT_FILENO);
     const int tty = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
-    if (tty < 0) return;
+    if (tty < 0) return false;
     termios saved;
-    if (tcgetattr(tty, &saved) != 0) {
+    // In the background the question would stop the process (a change of the
+    // terminal's mode), and the answer belongs to the program in front.
+    if (tcgetpgrp(tty) != getpgrp() || tcgetattr(tty, &saved) != 0) {
       close(tty);
-      return;
+      return false;
     }
     const termios quiet = RawOf(saved);
     tcsetattr(tty, TCSANOW, &quiet);
@@ -339,13 +347,15 @@ class TerminalConsole : public ModelConsole {
     tcsetattr(tty, TCSANOW, &saved);
     const std::size_t at = reply.rfind("\x1b[");
     int row = 0, column = 0;
-    if (at != std::string::npos && std::sscanf(reply.c_str() + at, "\x1b[%d;%dR", &row, &column) == 2) {
+    const bool answered = at != std::string::npos && std::sscanf(reply.c_str() + at, "\x1b[%d;%dR", &row, &column) == 2;
+    if (answered) {
       model_.MoveCursor(column - model_.left() + 1, row - model_.top() + 1);
       reply.erase(at);
     }
     // Keys typed ahead of the answer are keys, when the keys come from this terminal.
     if (input_fd >= 0 && SameDevice(tty, input_fd)) decoder_.Feed(reply);
     close(tty);
+    return answered;
   }
 
   bool terminal_;

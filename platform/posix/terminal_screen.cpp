@@ -72,7 +72,7 @@ char32_t DecodeUtf8(const char* bytes, std::size_t length) {
 
 ShownCell GlyphCell(std::string_view glyph, uint8_t attr, uint8_t width) {
   ShownCell cell;
-  std::memcpy(cell.bytes.data(), glyph.data(), glyph.size());
+  if (!glyph.empty()) std::memcpy(cell.bytes.data(), glyph.data(), glyph.size());
   cell.length = static_cast<uint8_t>(glyph.size());
   cell.attr = attr;
   cell.width = width;

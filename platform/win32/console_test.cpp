@@ -143,7 +143,7 @@ TEST_F(Win32ScreenTest, WritesFollowTheRulesOfTheCellModel) {
       [](Console& c) { c.MoveCursor(75, 3); c.Write("wraps past the edge"); },
       [](Console& c) { c.Write("ab\b\bX\a"); },
       // Every byte but 7, 8, 10 and 13 is a cell: no tab expansion, no escape sequence.
-      [](Console& c) { c.MoveCursor(1, 5); c.Write(std::string("tab\t| esc\x1b[2J nul\0 del\x7f \x01\x1a", 28)); },
+      [](Console& c) { c.MoveCursor(1, 5); c.Write(std::string("tab\t| esc\x1b[2J nul\0 del\x7f \x01\x1a", 26)); },
       [](Console& c) { c.MoveCursor(79, 6); c.Write("\t\t\t"); },
       [](Console& c) { c.MoveCursor(1, 7); c.Write("\b|"); },
       [](Console& c) { c.MoveCursor(75, 8); c.Write("edge!\r\n"); },

@@ -286,7 +286,7 @@ TEST_F(TerminalTest, TheScreenShowsTheCellModelCellByCell) {
   // Spot checks of what the comparison above stands on.
   const std::vector<std::string> rows = tmux.Rows();
   EXPECT_EQ(rows[2], "esc←[2J←]0;title|tab○|nul |del⌂|☺→▼ end");
-  EXPECT_EQ(rows[3], "  ┌─┐ ││ └─┘ ╔═╗ äöüß ■");
+  EXPECT_EQ(rows[3], "┌─┐ ││ └─┘ ╔═╗ äöüß ■");
   EXPECT_EQ(rows[4], "Sigur Ró s\u00A0|日 本 |┬¢|ΓÇ«|├|end");
   tmux.Keys({"q"});
 }

@@ -69,7 +69,10 @@ std::vector<std::function<void(Console&)>> DrawingSteps(int width, int height) {
         c.Write("\r\n");
       },
       // A name holding control bytes: every one but 7, 8, 10 and 13 is a cell.
-      [](Console& c) { c.Write(std::string("esc\x1b[2J\x1b]0;title\x07|tab\t|nul\0|del\x7f|\x01\x1a\x1f end\r\n", 44)); },
+      [](Console& c) {
+        static const char kName[] = "esc\x1b[2J\x1b]0;title\x07|tab\t|nul\0|del\x7f|\x01\x1a\x1f end\r\n";
+        c.Write(std::string(kName, sizeof kName - 1));
+      },
       [](Console& c) { c.Write("\xDA\xC4\xBF \xB3\xB3 \xC0\xC4\xD9 \xC9\xCD\xBB \x84\x94\x81\xE1 \xFE\r\n"); },
       // Per character: UTF-8 shows as itself in its cells, other bytes as code page 437.
       [](Console& c) { c.Write("Sigur R\xC3\xB3s\xFF|\xE6\x97\xA5\xE6\x9C\xAC|\xC2\x9B|\xE2\x80\xAE|\xC3|end\r\n"); },
