@@ -1,6 +1,7 @@
 #include "platform/cell_model.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/utf8.h"
@@ -17,12 +18,15 @@ namespace {
 bool NeverUtf8(uint8_t c) { return c == 0xC0 || c == 0xC1 || c >= 0xF5; }
 
 // For each byte of `bytes`, the length of the UTF-8 character starting there, or 0.
-// A character counts only when the whole run of non-ASCII bytes around it is UTF-8:
-// line art such as "\xDA\xC4\xBF" (a corner, an edge and a corner) holds a pair that
-// is UTF-8 by chance, but its run is not. Bytes that are never UTF-8 (255, which
-// directory mode puts between words) end a run, so they spoil no name around them.
+// The write is UTF-8 text when each run of non-ASCII bytes in it is UTF-8; otherwise
+// it is code page 437 throughout. So line art keeps its glyphs even where two of its
+// bytes are UTF-8 by chance: "\xB3 \xDA\xBF" (a side, then a corner beside a corner)
+// holds the pair DA BF, but the lone B3 says what the line is. Bytes that are never
+// UTF-8 (255, which directory mode puts between words) say nothing either way, so
+// they spoil no name around them.
 std::vector<uint8_t> CharactersOf(std::string_view bytes) {
   std::vector<uint8_t> lengths(bytes.size(), 0);
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
   for (std::size_t i = 0; i < bytes.size();) {
     const auto c = static_cast<uint8_t>(bytes[i]);
     if (c < 0x80 || NeverUtf8(c)) {
@@ -32,15 +36,16 @@ std::vector<uint8_t> CharactersOf(std::string_view bytes) {
     std::size_t end = i;
     while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x80 && !NeverUtf8(static_cast<uint8_t>(bytes[end])))
       ++end;
-    const std::string_view run = bytes.substr(i, end - i);
-    if (IsWellFormedUtf8(run)) {
-      for (std::size_t k = 0; k < run.size();) {
-        const std::size_t n = Utf8SequenceAt(run, k);
-        lengths[i + k] = static_cast<uint8_t>(n);
-        k += n;
-      }
-    }
+    if (!IsWellFormedUtf8(bytes.substr(i, end - i))) return lengths;
+    runs.emplace_back(i, end);
     i = end;
+  }
+  for (const auto& [start, end] : runs) {
+    for (std::size_t k = start; k < end;) {
+      const std::size_t n = Utf8SequenceAt(bytes, k);
+      lengths[k] = static_cast<uint8_t>(n);
+      k += n;
+    }
   }
   return lengths;
 }

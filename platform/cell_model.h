@@ -21,10 +21,11 @@ namespace platform {
 // bounds are 1-based screen cells.
 //
 // Beside the cells the model knows which of them hold a UTF-8 character that one
-// write put whole on one row, in a run of non-ASCII bytes that is UTF-8 throughout (a
-// name, a line of text): a terminal shows those as the character and every other byte
-// as its code page 437 glyph. Bytes that only meet in the cells, such as a frame's
-// edge and its corner (196 and 191 are the UTF-8 of a letter), were never one.
+// write put whole on one row, in a text that is UTF-8 wherever it is not ASCII (bytes
+// that UTF-8 never holds, such as 255, aside): a terminal shows those as the
+// character and every other byte as its code page 437 glyph. Bytes that only meet in
+// the cells, such as a frame's edge and its corner (196 and 191 are the UTF-8 of a
+// letter), were never one; nor are two line-drawing bytes in a line of art.
 class CellModel {
  public:
   CellModel(int columns, int rows, uint8_t attr);

@@ -155,6 +155,8 @@ TEST(CellModel, KnowsTheUtf8CharactersAWriteHeldWhole) {
       {"four bytes", {"\xF0\x9F\x98\x80!"}, "4000000000"},
       {"255 between words spoils nothing", {"\xC3\xB3\xFF\xC3\x81"}, "2002000000"},
       {"line art whose bytes pair by chance", {"\xDA\xC4\xBF \xC9\xCD\xBB"}, "0000000000"},
+      {"a pair of corners in a line of art", {"\xB3 \xDA\xBF TM"}, "0000000000"},
+      {"one byte of code page 437 makes the text that", {"R\xC3\xB3s \x84"}, "0000000000"},
       {"a run with one stray byte is bytes", {"x\xC3\xB3\x84y"}, "0000000000"},
       {"bytes of two writes never join", {"\xC4", "\xBF"}, "0000000000"},
       {"a cut sequence", {"a\xE6\x97"}, "0000000000"},

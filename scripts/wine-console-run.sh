@@ -3,16 +3,10 @@
 # real console (as it does for every program started from a terminal), then shows the
 # program's output and ends with its exit code. Tests that found no console count as
 # a failure here: running them is the point. Without tmux it ends with 77, which ctest
-# shows as a skipped test; in CI, where every tool is installed, that is a failure.
+# shows as a skipped test (in CI a failure).
 set -euo pipefail
-if ! command -v tmux >/dev/null; then
-  echo "tmux is not installed: the console tests did not run."
-  [ -n "${CI:-}" ] && exit 1
-  exit 77
-fi
-work=$(mktemp -d)
-socket="$work/tmux.sock"
-trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+not_run="the console tests"
+source "$(dirname "$0")/tmux-scratch.sh"
 {
   printf '%q ' "$(cd "$(dirname "$0")" && pwd)/wine-run.sh" "$@" --gtest_color=no
   printf '\necho $? > %q\nsleep 600\n' "$work/rc"

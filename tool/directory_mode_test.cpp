@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -87,38 +86,15 @@ TEST(ConvertDirectoryName, IsIdempotent) {
 // started, so nothing is renamed and the lines and the current directory can be read.
 class DirectoryModeInProcess : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetOptions();
-    const char* comspec = std::getenv("COMSPEC");
-    saved_comspec_ = comspec != nullptr ? std::optional<std::string>(comspec) : std::nullopt;
-    SetComspec(dir_ / "no-such-interpreter");
-  }
-  void TearDown() override {
-    if (saved_comspec_) {
-      SetComspec(*saved_comspec_);
-    } else {
-#ifdef _WIN32
-      _putenv_s("COMSPEC", "");
-#else
-      unsetenv("COMSPEC");
-#endif
-    }
-    ResetOptions();
-  }
-  static void SetComspec(const std::string& value) {
-#ifdef _WIN32
-    _putenv_s("COMSPEC", value.c_str());
-#else
-    setenv("COMSPEC", value.c_str(), 1);
-#endif
-  }
+  void SetUp() override { ResetOptions(); }
+  void TearDown() override { ResetOptions(); }
   const std::string& Output() { return console_->output(); }
 
   ScopedTempDir dir_;
+  testing_support::ScopedEnv comspec_{"COMSPEC", dir_ / "no-such-interpreter"};
 
  private:
   testing_support::ScopedVirtualConsole console_;
-  std::optional<std::string> saved_comspec_;
 };
 
 TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryIsKept) {

@@ -1,13 +1,18 @@
-// The console on a real terminal, in tmux: what the POSIX terminal console draws is
-// its cell model, cell by cell, with the glyphs, colours and cursor; keys come as the
-// DOS codes; the read line edits as typed; the terminal is back in its normal mode
-// after every way the program ends. tests/e2e/programs/console_probe.cpp is the
-// program on the screen; each test waits on a condition, never a fixed time.
+// Programs on a real terminal (tmux). The start-up step finds the cursor left mid-line
+// by the shell and starts a fresh line; titles follow the terminal's width; the
+// output-name prompt writes its message at column 4 below what was typed. And the
+// console itself: what the POSIX terminal console draws is its cell model, cell by
+// cell, with the glyphs, colours and cursor; keys come as the DOS codes; the read line
+// edits as typed; the terminal is back in its normal mode after every way the program
+// ends. tests/e2e/programs/console_probe.cpp is the program on the screen for those.
+// Every wait is on a condition, never a fixed time.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -18,17 +23,18 @@
 
 #include "platform/cell_model.h"
 #include "platform/posix/terminal_screen.h"
-#include "platform/utf8.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
 using testing_support::BuildProgram;
+using testing_support::PaneCell;
+using testing_support::PaneCells;
 using testing_support::ReadFile;
 using testing_support::RunCaptured;
 using testing_support::ScopedTempDir;
-
-constexpr const char* kTmux = "/usr/bin/tmux";
+using testing_support::TmuxSession;
 
 // Polls `done` for up to ten seconds.
 bool WaitUntil(const std::function<bool()>& done) {
@@ -51,72 +57,10 @@ std::string ExitCodeInto(const std::string& path) {
   return "echo $? > " + Quoted(path + ".part") + "; mv " + Quoted(path + ".part") + " " + Quoted(path) + ";";
 }
 
-class TmuxSession {
- public:
-  TmuxSession(const std::string& command, int columns, int rows)
-      : name_("sonvia-test-" + std::to_string(getpid())), socket_(dir_ / "tmux.sock") {
-    ok_ = Tmux({"new-session", "-d", "-s", name_, "-x", std::to_string(columns), "-y", std::to_string(rows), command})
-              .exit_code == 0;
-  }
-  ~TmuxSession() { Tmux({"kill-server"}); }
-  bool ok() const { return ok_; }
-
-  // The screen's rows; with `escapes` the colours as sequences and every column kept.
-  std::string Capture(bool escapes = false) {
-    if (escapes) return Tmux({"capture-pane", "-p", "-e", "-N", "-t", name_}).out;
-    return Tmux({"capture-pane", "-p", "-t", name_}).out;
-  }
-  // The rows that went off the top of the screen.
-  std::string History() { return Tmux({"capture-pane", "-p", "-S", "-", "-E", "-1", "-t", name_}).out; }
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    std::istringstream in(Capture());
-    for (std::string row; std::getline(in, row);) rows.push_back(row);
-    return rows;
-  }
-  // The cursor, 1-based.
-  std::pair<int, int> Cursor() {
-    const std::string at = Tmux({"display-message", "-p", "-t", name_, "#{cursor_x} #{cursor_y}"}).out;
-    int x = -1, y = -1;
-    std::istringstream(at) >> x >> y;
-    return {x + 1, y + 1};
-  }
-  void Keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> args{"send-keys", "-t", name_};
-    args.insert(args.end(), keys.begin(), keys.end());
-    Tmux(args);
-  }
-  // Bytes as they stand, the way a terminal tmux does not know would send them.
-  void Bytes(const std::string& bytes) {
-    std::vector<std::string> args{"send-keys", "-t", name_, "-H"};
-    char hex[4];
-    for (const char c : bytes) {
-      std::snprintf(hex, sizeof hex, "%02x", static_cast<uint8_t>(c));
-      args.push_back(hex);
-    }
-    Tmux(args);
-  }
-  // Everything the program sends to the terminal from now on goes to `path` too.
-  void RecordOutput(const std::string& path) { Tmux({"pipe-pane", "-t", name_, "cat > " + Quoted(path)}); }
-
- private:
-  testing_support::RunResult Tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-S", socket_, "-f", "/dev/null"});
-    return RunCaptured(kTmux, args);
-  }
-  ScopedTempDir dir_;
-  std::string name_, socket_;
-  bool ok_ = false;
-};
-
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(kTmux, X_OK) == 0) return;
-    // CI has every tool the tests need; only elsewhere may these tests be left out.
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && *ci != '\0') FAIL() << "tmux is not installed";
-    GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   }
 
   // The probe with `args` in DIR, then `after` (shell commands), then a long sleep so
@@ -150,8 +94,7 @@ TEST_F(TerminalTest, AStartInMidLineBeginsOnAFreshLine) {
                          "; echo \"done-$?\"; sleep 60",
                      60, 20);
     ASSERT_TRUE(tmux.ok());
-    std::string screen;
-    WaitUntil([&] { return (screen = tmux.Capture()).find("done-") != std::string::npos; });
+    const std::string screen = tmux.WaitFor("done-");
     const std::string expected =
         "left-here\n"
         "\n"
@@ -168,80 +111,31 @@ TEST_F(TerminalTest, AStartInMidLineBeginsOnAFreshLine) {
   }
 }
 
-// One column of the terminal as tmux shows it: the glyph and the colours (-1 for the
-// terminal's own), or what the cell model says it should be.
-struct Column {
-  std::string glyph;   // empty for the second column of a wide glyph
-  int fg = -1, bg = -1;
-  bool blink = false;
-  bool operator==(const Column&) const = default;
-};
-
-// The colours a DOS attribute shows in: light grey on black are the terminal's own
-// colours, the others the ANSI colours of the same name, bright ones the bright colours.
-Column ColoursOf(uint8_t attr) {
-  constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // black blue green cyan red magenta brown grey
-  Column c;
-  const int fg = attr & 0x0F, bg = (attr >> 4) & 7;
-  c.fg = fg == 7 ? -1 : kAnsi[fg & 7] + (fg & 8);
-  c.bg = bg == 0 ? -1 : kAnsi[bg];
-  c.blink = (attr & 0x80) != 0;
-  return c;
-}
-
-// The rows of `capture-pane -e -N`, column by column.
-std::vector<std::vector<Column>> ParseCapture(const std::string& capture, int columns) {
-  std::vector<std::vector<Column>> rows;
-  std::istringstream in(capture);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<Column> row;
-    Column state;
-    for (std::size_t i = 0; i < line.size();) {
-      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-        const std::size_t end = line.find('m', i);
-        std::vector<int> params;
-        std::istringstream p(line.substr(i + 2, end - i - 2));
-        for (std::string n; std::getline(p, n, ';');) params.push_back(n.empty() ? 0 : std::stoi(n));
-        if (params.empty()) params.push_back(0);
-        for (std::size_t k = 0; k < params.size(); ++k) {
-          const int n = params[k];
-          if (n == 0) state = Column{};
-          else if (n == 5) state.blink = true;
-          else if (n == 25) state.blink = false;
-          else if (n >= 30 && n <= 37) state.fg = n - 30;
-          else if (n >= 90 && n <= 97) state.fg = n - 90 + 8;
-          else if (n == 39) state.fg = -1;
-          else if (n >= 40 && n <= 47) state.bg = n - 40;
-          else if (n >= 100 && n <= 107) state.bg = n - 100 + 8;
-          else if (n == 49) state.bg = -1;
-          else if ((n == 38 || n == 48) && k + 2 < params.size() && params[k + 1] == 5) {
-            (n == 38 ? state.fg : state.bg) = params[k + 2];
-            k += 2;
-          }
-        }
-        i = end + 1;
-        continue;
-      }
-      const std::size_t n = static_cast<uint8_t>(line[i]) < 0x80 ? 1 : std::max<std::size_t>(platform::Utf8SequenceAt(line, i), 1);
-      Column column = state;
-      column.glyph = line.substr(i, n);
-      row.push_back(column);
-      if (n > 1) {
-        const auto* b = reinterpret_cast<const uint8_t*>(line.data() + i);
-        char32_t code = n == 2 ? ((b[0] & 0x1F) << 6) | (b[1] & 0x3F)
-                      : n == 3 ? ((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F)
-                               : ((b[0] & 0x07) << 18) | ((b[1] & 0x3F) << 12) | ((b[2] & 0x3F) << 6) | (b[3] & 0x3F);
-        if (platform::TerminalWidth(code) == 2) {
-          column.glyph.clear();
-          row.push_back(column);
-        }
-      }
-      i += n;
+TEST_F(TerminalTest, TheOutputNamePromptAnswersBelowTheTypedName) {
+  testing_support::ScopedTempDir dir;
+  testing_support::WriteFile(dir / "present.txt", "x");
+  struct Case {
+    std::string args, typed, expected;
+  } cases[] = {
+      {"", "nowhere.txt",
+       "Name der auszugebenden Datei: nowhere.txt\n"
+       "   Fehler : nicht gefunden: nowhere.txt\n"
+       "[]\n"},
+      {"", "present.txt", "Name der auszugebenden Datei: present.txt\n[present.txt]\n"},
+      {" present.txt", "", "[present.txt]\n"},
+  };
+  for (const Case& c : cases) {
+    TmuxSession tmux("cd " + dir.path() + " && " + BuildProgram("output_name_prompt") + c.args +
+                         "; echo \"done-$?\"; sleep 60",
+                     60, 20);
+    ASSERT_TRUE(tmux.ok());
+    if (!c.typed.empty()) {
+      tmux.WaitFor("Datei:");  // the pane's text has no trailing blanks
+      tmux.SendKeys({c.typed, "Enter"});
     }
-    while (static_cast<int>(row.size()) < columns) row.push_back(Column{" "});
-    rows.push_back(row);
+    const std::string screen = tmux.WaitFor("done-");
+    EXPECT_EQ(screen.substr(0, c.expected.size() + 7), c.expected + "done-0\n") << screen;
   }
-  return rows;
 }
 
 TEST_F(TerminalTest, TheScreenShowsTheCellModelCellByCell) {
@@ -255,8 +149,9 @@ TEST_F(TerminalTest, TheScreenShowsTheCellModelCellByCell) {
   model >> width >> height >> cursor_x >> cursor_y;
   ASSERT_EQ(width, kColumns);
   ASSERT_EQ(height, kRows);
-  const std::vector<std::vector<Column>> screen = ParseCapture(tmux.Capture(true), kColumns);
+  std::vector<std::vector<PaneCell>> screen = PaneCells(tmux.CaptureColumns());
   ASSERT_GE(screen.size(), static_cast<std::size_t>(kRows));
+  for (auto& columns : screen) columns.resize(kColumns, PaneCell{" ", 0x07});  // cells never drawn
   for (int row = 1; row <= kRows; ++row) {
     std::string hex;
     model >> hex;
@@ -272,23 +167,21 @@ TEST_F(TerminalTest, TheScreenShowsTheCellModelCellByCell) {
     std::vector<platform::ShownCell> shown;
     platform::ShowRow(cells.data(), characters.data(), kColumns, shown);
     for (int col = 0; col < kColumns; ++col) {
-      Column expected = ColoursOf(shown[col].attr);
-      expected.glyph = std::string(shown[col].glyph());
-      const Column& got = screen[row - 1][col];
-      ASSERT_EQ(got, expected) << "row " << row << ", column " << col + 1 << ": '" << got.glyph << "' " << got.fg
-                               << "/" << got.bg << " against '" << expected.glyph << "' " << expected.fg << "/"
-                               << expected.bg;
+      const PaneCell& got = screen[row - 1][col];
+      ASSERT_TRUE(got.glyph == shown[col].glyph() && got.attr == shown[col].attr)
+          << "row " << row << ", column " << col + 1 << ": '" << got.glyph << "'/" << std::hex << got.attr
+          << " against '" << shown[col].glyph() << "'/" << int(shown[col].attr);
     }
   }
-  EXPECT_EQ(tmux.Cursor(), std::make_pair(cursor_x, cursor_y));
+  EXPECT_EQ(tmux.Cursor(), std::make_pair(cursor_x - 1, cursor_y - 1));
   // The row the last scroll took off the screen went to the terminal's history.
   EXPECT_NE(tmux.History().find("Hello, world"), std::string::npos) << tmux.History();
   // Spot checks of what the comparison above stands on.
   const std::vector<std::string> rows = tmux.Rows();
   EXPECT_EQ(rows[2], "esc←[2J←]0;title|tab○|nul |del⌂|☺→▼ end");
   EXPECT_EQ(rows[3], "┌─┐ ││ └─┘ ╔═╗ äöüß ■");
-  EXPECT_EQ(rows[4], "Sigur Ró s\u00A0|日 本 |┬¢|ΓÇ«|├|end");
-  tmux.Keys({"q"});
+  EXPECT_EQ(rows[4], "Sigur Ró s\u00A0|日 本 |┬¢|ΓÇ«|├|end ├│ä");
+  tmux.SendKeys({"q"});
 }
 
 TEST_F(TerminalTest, KeysComeAsTheirDosCodes) {
@@ -316,8 +209,8 @@ TEST_F(TerminalTest, KeysComeAsTheirDosCodes) {
   ASSERT_TRUE(WaitForFile("ready"));
   std::vector<int> expected;
   for (const Key& k : keys) {
-    if (k.names.empty()) tmux.Bytes(k.bytes);
-    else tmux.Keys(k.names);
+    if (k.names.empty()) tmux.SendBytes(k.bytes);
+    else tmux.SendKeys(k.names);
     expected.insert(expected.end(), k.codes.begin(), k.codes.end());
     // One key at a time: Escape and what follows must not arrive as one sequence.
     std::vector<int> got;
@@ -339,13 +232,13 @@ TEST_F(TerminalTest, TheReadLineEchoesAndEditsAsTyped) {
   ASSERT_TRUE(tmux.ok());
   ASSERT_TRUE(WaitForFile("ready"));
   const auto row_is = [&](const std::string& text) { return WaitUntil([&] { return tmux.Rows().at(0) == text; }); };
-  tmux.Keys({"a", "b", "c", "BSpace", "d"});
+  tmux.SendKeys({"a", "b", "c", "BSpace", "d"});
   EXPECT_TRUE(row_is("> abd")) << tmux.Capture();
-  tmux.Keys({"Escape"});
+  tmux.SendKeys({"Escape"});
   EXPECT_TRUE(row_is(">")) << tmux.Capture();  // the line and its echo are cleared
-  tmux.Keys({"-l", "0123456789AB"});            // past the limit of 10: ignored
+  tmux.SendKeys({"-l", "0123456789AB"});            // past the limit of 10: ignored
   EXPECT_TRUE(row_is("> 0123456789")) << tmux.Capture();
-  tmux.Keys({"Enter"});
+  tmux.SendKeys({"Enter"});
   ASSERT_TRUE(WaitForFile("line"));
   EXPECT_EQ(*ReadFile(dir_ / "line"), "0123456789");
   EXPECT_TRUE(WaitUntil([&] { return tmux.Rows().at(1) == "after the line"; })) << tmux.Capture();
@@ -373,7 +266,7 @@ TEST_F(TerminalTest, TheTerminalIsInItsNormalModeAfterEveryEnd) {
                      80, 24);
     ASSERT_TRUE(tmux.ok());
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir / "ready").has_value(); }));
-    if (!c.keys.empty()) tmux.Keys(c.keys);
+    if (!c.keys.empty()) tmux.SendKeys(c.keys);
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir / "stty").has_value(); }));
     EXPECT_EQ(std::atoi(ReadFile(dir / "rc")->c_str()), c.exit_code);
     EXPECT_TRUE(NormalMode(*ReadFile(dir / "stty"))) << *ReadFile(dir / "stty");
@@ -399,8 +292,8 @@ TEST_F(TerminalTest, AChildSeesTheTerminalInItsNormalModeAndItsOutputStays) {
   ASSERT_GE(rows.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
             (std::vector<std::string>{"before the child", "child output", "after the child", ""}));
-  EXPECT_EQ(tmux.Cursor(), std::make_pair(1, 4));
-  tmux.Keys({"q"});
+  EXPECT_EQ(tmux.Cursor(), std::make_pair(0, 3));
+  tmux.SendKeys({"q"});
 }
 
 TEST_F(TerminalTest, AToneRingsTheTerminalsBellAndPutsNoBellIntoAPipe) {

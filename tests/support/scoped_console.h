@@ -13,11 +13,11 @@ namespace testing_support {
 
 class ScopedVirtualConsole {
  public:
-  explicit ScopedVirtualConsole(int columns = 80, int rows = 25, uint8_t attr = 0x07) {
-    auto console = std::make_unique<platform::VirtualConsole>(columns, rows, attr);
-    console_ = console.get();
-    saved_ = platform::InstallConsole(std::move(console));
-  }
+  explicit ScopedVirtualConsole(int columns = 80, int rows = 25, uint8_t attr = 0x07)
+      : ScopedVirtualConsole(std::make_unique<platform::VirtualConsole>(columns, rows, attr)) {}
+  // One the test made ready (keys queued, say) before it is put in place.
+  explicit ScopedVirtualConsole(std::unique_ptr<platform::VirtualConsole> console)
+      : console_(console.get()), saved_(platform::InstallConsole(std::move(console))) {}
   ~ScopedVirtualConsole() { platform::InstallConsole(std::move(saved_)); }
   ScopedVirtualConsole(const ScopedVirtualConsole&) = delete;
   ScopedVirtualConsole& operator=(const ScopedVirtualConsole&) = delete;

@@ -19,11 +19,11 @@ using platform::win32::ScopedHandle;
 // A pipe whose `child` end is inherited and whose `parent` end is not.
 void MakePipe(ScopedHandle& read_end, ScopedHandle& write_end, bool child_reads) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE read_handle = nullptr, write_handle = nullptr;
-  if (!CreatePipe(&read_handle, &write_handle, &sa, 0)) throw std::runtime_error("CreatePipe failed");
-  read_end.Reset(read_handle);
-  write_end.Reset(write_handle);
-  SetHandleInformation(child_reads ? write_handle : read_handle, HANDLE_FLAG_INHERIT, 0);
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &sa, 0)) throw std::runtime_error("CreatePipe failed");
+  read_end.Reset(read);
+  write_end.Reset(write);
+  SetHandleInformation(child_reads ? write : read, HANDLE_FLAG_INHERIT, 0);
 }
 
 std::string Drain(HANDLE pipe) {
@@ -104,6 +104,22 @@ ScopedTempDir::ScopedTempDir() {
 }
 
 std::string ScopedTempDir::operator/(std::string_view name) const { return path_ + "\\" + std::string(name); }
+
+std::vector<std::string> StartArguments(int, char**) { return {GetCommandLineA()}; }
+
+ScopedStandardInput::ScopedStandardInput(const std::string& path)
+    : saved_(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE))), file_(0) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read standard input from " + path);
+  file_ = reinterpret_cast<std::intptr_t>(file);
+  SetStdHandle(STD_INPUT_HANDLE, file);
+}
+
+ScopedStandardInput::~ScopedStandardInput() {
+  SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(saved_));
+  CloseHandle(reinterpret_cast<HANDLE>(file_));
+}
 
 std::string BinDir() {
   char buf[MAX_PATH * 4];

@@ -74,8 +74,13 @@ std::vector<std::function<void(Console&)>> DrawingSteps(int width, int height) {
         c.Write(std::string(kName, sizeof kName - 1));
       },
       [](Console& c) { c.Write("\xDA\xC4\xBF \xB3\xB3 \xC0\xC4\xD9 \xC9\xCD\xBB \x84\x94\x81\xE1 \xFE\r\n"); },
-      // Per character: UTF-8 shows as itself in its cells, other bytes as code page 437.
-      [](Console& c) { c.Write("Sigur R\xC3\xB3s\xFF|\xE6\x97\xA5\xE6\x9C\xAC|\xC2\x9B|\xE2\x80\xAE|\xC3|end\r\n"); },
+      // UTF-8 text shows as itself in its cells (255 beside it spoils nothing), controls
+      // and direction marks in UTF-8 as code page 437 bytes, and so does a text that is
+      // not UTF-8 throughout.
+      [](Console& c) {
+        c.Write("Sigur R\xC3\xB3s\xFF|\xE6\x97\xA5\xE6\x9C\xAC|\xC2\x9B|\xE2\x80\xAE|");
+        c.Write("\xC3|end \xC3\xB3\x84\r\n");
+      },
       [width](Console& c) { c.MoveCursor(width - 4, 8); c.Write("wraps past the edge"); },
       [](Console& c) { c.Write("ab\b\bX\a"); },
       [width](Console& c) {
