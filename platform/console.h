@@ -1,9 +1,10 @@
 // The text console. One interface, three implementations: the POSIX terminal, the
 // Win32 console (both chosen by the build behind SetupSystemConsole) and the virtual
 // console of the tests. The write rules are those of CellModel everywhere: the POSIX
-// terminal, the virtual console and every output that is no console keep a cell model
-// and are drawn from it; the Win32 console keeps its cells itself and follows the same
-// rules (platform/win32/console_test.cpp compares the two).
+// console, the virtual console and Win32 output that is no console keep a cell model
+// (a terminal is drawn from it); the Win32 console keeps its cells itself and follows
+// the same rules (platform/win32/console_test.cpp compares the two, and
+// tests/e2e/terminal_test.cpp a terminal with its model).
 #pragma once
 
 #include <array>
