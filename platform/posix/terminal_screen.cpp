@@ -63,13 +63,6 @@ bool InRanges(char32_t code, const Range* begin, const Range* end) {
   return std::any_of(begin, end, [code](const Range& r) { return code >= r.first && code <= r.last; });
 }
 
-char32_t DecodeUtf8(const char* bytes, std::size_t length) {
-  const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(bytes[i])); };
-  if (length == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-  if (length == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-}
-
 ShownCell GlyphCell(std::string_view glyph, uint8_t attr, uint8_t width) {
   ShownCell cell;
   if (!glyph.empty()) std::memcpy(cell.bytes.data(), glyph.data(), glyph.size());
@@ -104,7 +97,7 @@ void ShowRow(const Cell* cells, const uint8_t* characters, int count, std::vecto
       const std::size_t n = Utf8SequenceAt(std::string_view(bytes, available), 0) == static_cast<std::size_t>(available)
                                 ? static_cast<std::size_t>(available)
                                 : 0;
-      const int width = n != 0 ? TerminalWidth(DecodeUtf8(bytes, n)) : 0;
+      const int width = n != 0 ? TerminalWidth(Utf8CodePoint(std::string_view(bytes, n), 0, n)) : 0;
       if (width > 0) {
         shown[c] = GlyphCell(std::string_view(bytes, n), cells[c].attr, static_cast<uint8_t>(width));
         if (width == 2) shown[c + 1] = GlyphCell({}, cells[c].attr, 0);

@@ -77,13 +77,8 @@ inline std::vector<std::vector<PaneCell>> PaneCells(const std::string& capture) 
     const std::size_t length = std::max<std::size_t>(platform::Utf8SequenceAt(capture, i), 1);
     const int attr = (bold ? fg | 8 : fg) | bg << 4 | (blink ? 0x80 : 0);
     rows.back().push_back({capture.substr(i, length), attr});
-    if (length > 1) {
-      const auto* b = reinterpret_cast<const unsigned char*>(capture.data() + i);
-      const char32_t code = length == 2 ? ((b[0] & 0x1F) << 6) | (b[1] & 0x3F)
-                          : length == 3 ? ((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F)
-                                        : ((b[0] & 0x07) << 18) | ((b[1] & 0x3F) << 12) | ((b[2] & 0x3F) << 6) | (b[3] & 0x3F);
-      if (platform::TerminalWidth(code) == 2) rows.back().push_back({"", attr});
-    }
+    if (length > 1 && platform::TerminalWidth(platform::Utf8CodePoint(capture, i, length)) == 2)
+      rows.back().push_back({"", attr});  // the second column of a wide glyph
     i += length;
   }
   return rows;
