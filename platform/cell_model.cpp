@@ -1,17 +1,67 @@
-#include <algorithm>
-
 #include "platform/cell_model.h"
+
+#include <algorithm>
+#include <utility>
+
 #include "platform/console.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
 CellModel::CellModel(int columns, int rows, uint8_t attr)
     : columns_(columns), rows_(rows), right_(columns), bottom_(rows), attr_(attr),
-      cells_(static_cast<size_t>(columns) * rows, Cell{' ', attr}) {}
+      cells_(static_cast<size_t>(columns) * rows, Cell{' ', attr}), characters_(cells_.size(), 0) {}
+
+namespace {
+
+// Bytes that no UTF-8 text holds.
+bool NeverUtf8(uint8_t c) { return c == 0xC0 || c == 0xC1 || c >= 0xF5; }
+
+// For each byte of `bytes`, the length of the UTF-8 character starting there, or 0.
+// The write is UTF-8 text when each run of non-ASCII bytes in it is UTF-8; otherwise
+// it is code page 437 throughout. So line art keeps its glyphs even where two of its
+// bytes are UTF-8 by chance: "\xB3 \xDA\xBF" (a side, then a corner beside a corner)
+// holds the pair DA BF, but the lone B3 says what the line is. Bytes that are never
+// UTF-8 (255, which directory mode puts between words) say nothing either way, so
+// they spoil no name around them.
+std::vector<uint8_t> CharactersOf(std::string_view bytes) {
+  std::vector<uint8_t> lengths(bytes.size(), 0);
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
+    if (c < 0x80 || NeverUtf8(c)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x80 && !NeverUtf8(static_cast<uint8_t>(bytes[end])))
+      ++end;
+    if (!IsWellFormedUtf8(bytes.substr(i, end - i))) return lengths;
+    runs.emplace_back(i, end);
+    i = end;
+  }
+  for (const auto& [start, end] : runs) {
+    for (std::size_t k = start; k < end;) {
+      const std::size_t n = Utf8SequenceAt(bytes, k);
+      lengths[k] = static_cast<uint8_t>(n);
+      k += n;
+    }
+  }
+  return lengths;
+}
+
+bool HasHighBytes(std::string_view bytes) {
+  for (const char b : bytes)
+    if (static_cast<uint8_t>(b) >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
 
 void CellModel::Write(std::string_view bytes) {
-  for (const char byte : bytes) {
-    const auto c = static_cast<uint8_t>(byte);
+  const std::vector<uint8_t> lengths = HasHighBytes(bytes) ? CharactersOf(bytes) : std::vector<uint8_t>();
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
     switch (c) {
       case 7:
         break;
@@ -19,32 +69,38 @@ void CellModel::Write(std::string_view bytes) {
         if (x_ > left_) --x_;
         break;
       case 10:
-        if (y_ == bottom_) Scroll(); else ++y_;
+        LineFeed();
         break;
       case 13:
         x_ = left_;
         break;
-      default:
+      default: {
         Put(x_, y_, Cell{c, attr_});
+        // A character that fits the row whole is one; cut by the edge it is bytes.
+        if (!lengths.empty() && lengths[i] != 0 && x_ + lengths[i] - 1 <= right_ && OnScreen(x_, y_))
+          characters_[Index(x_, y_)] = lengths[i];
         if (++x_ > right_) {
           x_ = left_;
-          if (y_ == bottom_) Scroll(); else ++y_;
+          LineFeed();
         }
+      }
     }
   }
 }
 
-void CellModel::Scroll() {
-  for (int row = top_; row < bottom_; ++row)
-    for (int col = left_; col <= right_; ++col) Put(col, row, At(col, row + 1));
-  for (int col = left_; col <= right_; ++col) Put(col, bottom_, Cell{' ', attr_});
-  scrolled_ = true;
+void CellModel::LineFeed() {
+  if (y_ == bottom_) Scroll();
+  else ++y_;
 }
 
-bool CellModel::TakeScrolled() {
-  const bool was = scrolled_;
-  scrolled_ = false;
-  return was;
+void CellModel::Scroll() {
+  if (before_scroll_) before_scroll_();
+  const auto width = static_cast<std::ptrdiff_t>(right_ - left_ + 1);
+  for (int row = top_; row < bottom_; ++row) {
+    std::copy_n(cells_.begin() + Index(left_, row + 1), width, cells_.begin() + Index(left_, row));
+    std::copy_n(characters_.begin() + Index(left_, row + 1), width, characters_.begin() + Index(left_, row));
+  }
+  for (int col = left_; col <= right_; ++col) Put(col, bottom_, Cell{' ', attr_});
 }
 
 void CellModel::MoveCursor(int column, int row) {
@@ -65,25 +121,42 @@ void CellModel::SetWindow(int left, int top, int right, int bottom) {
 }
 
 Cell CellModel::At(int column, int row) const {
-  if (column < 1 || row < 1 || column > columns_ || row > rows_) return Cell{' ', attr_};
-  return cells_[static_cast<size_t>(row - 1) * columns_ + (column - 1)];
+  if (!OnScreen(column, row)) return Cell{' ', attr_};
+  return cells_[Index(column, row)];
 }
 
 void CellModel::Put(int column, int row, Cell cell) {
-  if (column < 1 || row < 1 || column > columns_ || row > rows_) return;
-  cells_[static_cast<size_t>(row - 1) * columns_ + (column - 1)] = cell;
+  if (!OnScreen(column, row)) return;
+  cells_[Index(column, row)] = cell;
+  characters_[Index(column, row)] = 0;
 }
 
 ScreenImage CellModel::Image() const {
   ScreenImage image;
+  read_characters_.assign(image.size(), 0);
   for (int r = 1; r <= kImageRows; ++r)
-    for (int c = 1; c <= kImageColumns; ++c) image[(r - 1) * kImageColumns + c - 1] = At(c, r);
+    for (int c = 1; c <= kImageColumns; ++c) {
+      const std::size_t i = static_cast<std::size_t>((r - 1) * kImageColumns + c - 1);
+      image[i] = At(c, r);
+      if (OnScreen(c, r)) read_characters_[i] = characters_[Index(c, r)];
+    }
+  read_image_ = image;
   return image;
 }
 
 void CellModel::SetImage(const ScreenImage& image) {
+  const bool known = read_characters_.size() == image.size();
   for (int r = 1; r <= kImageRows; ++r)
-    for (int c = 1; c <= kImageColumns; ++c) Put(c, r, image[(r - 1) * kImageColumns + c - 1]);
+    for (int c = 1; c <= kImageColumns; ++c) {
+      const std::size_t i = static_cast<std::size_t>((r - 1) * kImageColumns + c - 1);
+      Put(c, r, image[i]);
+      if (known && OnScreen(c, r) && image[i] == read_image_[i]) characters_[Index(c, r)] = read_characters_[i];
+    }
+}
+
+void CellModel::Fill(Cell cell) {
+  std::fill(cells_.begin(), cells_.end(), cell);
+  std::fill(characters_.begin(), characters_.end(), 0);
 }
 
 std::string CellModel::RowText(int row) const {

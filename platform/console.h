@@ -1,11 +1,15 @@
 // The text console. One interface, three implementations: the POSIX terminal, the
 // Win32 console (both chosen by the build behind SetupSystemConsole) and the virtual
-// console of the tests. Every implementation keeps a cell model of the screen, so
-// positions, attributes and the screen image follow the same rules everywhere.
+// console of the tests. The write rules are those of CellModel everywhere: the POSIX
+// console, the virtual console and Win32 output that is no console keep a cell model
+// (a terminal is drawn from it); the Win32 console keeps its cells itself and follows
+// the same rules (platform/win32/console_test.cpp compares the two, and
+// tests/e2e/terminal_test.cpp a terminal with its model).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,13 +55,15 @@ class Console {
   void SetBackground(uint8_t color) { SetAttribute(((color & 7) << 4) | (Attribute() & 0x8F)); }
   void NormalColors() { SetAttribute(0x07); }
 
-  // True when a key waits; never waits.
+  // True when a key waits; never waits. Shift, Ctrl, Alt and lock keys alone are no
+  // keys.
   virtual bool KeyAvailable() = 0;
-  // Waits for a key; a special key comes as 0 and then its key code. At the end of
-  // input it gives 26.
+  // Waits for a key; a special key (function, cursor and editing keys, Alt with a key)
+  // comes as 0 and then its DOS key code. At the end of input it gives 26.
   virtual uint8_t ReadKey() = 0;
-  // Reads one line, echoed; at most `limit` bytes are kept. False at end of input
-  // with nothing read.
+  // Reads one line: typed keys are echoed and edited as EditLine says; input that is no
+  // keyboard (a pipe, a file) is taken as it comes, to its line end, unechoed. At most
+  // `limit` bytes are kept. False at end of input with nothing read.
   virtual bool ReadLine(std::string& line, std::size_t limit) = 0;
 
   // A request for a numbered text mode.
@@ -70,6 +76,26 @@ class Console {
   virtual void ToneOff() = 0;
   // Waits the full time (a tone that sounds goes on meanwhile).
   virtual void Wait(unsigned milliseconds) = 0;
+
+  // Gives the console back before another program runs on it and at the end of the
+  // process: what was written is made visible and a terminal is in its normal mode
+  // again (the next key read takes it back). False when the output failed.
+  virtual bool Release() { return Flush(); }
+  // After another program ran on the console: positions are found again, and cells it
+  // may have changed are no longer vouched for.
+  virtual void Reclaim() {}
+
+ protected:
+  // The line editor of every console: keys come from `next_key` (-1 at the end of
+  // input) and are echoed at the cursor. Enter ends the line (echoed as CR LF),
+  // backspace removes the last character, Escape clears the line, a special key (0
+  // and its code) is ignored; keys past `limit` characters are ignored. False when the
+  // input ended before anything was typed.
+  bool EditLine(std::string& line, std::size_t limit, const std::function<int()>& next_key);
+  // Input that is no keyboard: bytes from `next_byte` (-1 at the end) up to a line
+  // feed, carriage returns dropped, the first `limit` kept. False at the end of input
+  // with nothing read.
+  static bool ReadPlainLine(std::string& line, std::size_t limit, const std::function<int()>& next_byte);
 };
 
 // The console in use. Before SetupSystemConsole or InstallConsole, a console writing

@@ -8,9 +8,11 @@ namespace platform {
 
 // Starts exactly the file `program` (no search along PATH) with "-" as its program
 // name and `arguments` as its argument text, sharing the console, and waits until it
-// ends. Console output is made visible first. On POSIX the child gets the first word
-// of `arguments` (the switch) and the rest, unchanged, as a second argument, so quotes
-// survive; on Windows the command line is "- " + arguments.
+// ends. The console is given back first (output made visible, a terminal in its
+// normal mode) and reclaimed after, since the child may have written on it. On POSIX
+// the child gets the first word of `arguments` (the switch) and the rest, unchanged,
+// as a second argument, so quotes survive; on Windows the command line is
+// "- " + arguments.
 // Returns 0 when it was started, else the DOS code of the failure (2 missing file,
 // 3 missing path, 5 no access, 11 not a program); the same goes into DosError.
 uint16_t RunProgram(std::string_view program, std::string_view arguments);

@@ -30,13 +30,16 @@ namespace {
     current_routine = nullptr;
     routine();  // may halt again, which re-enters here with the new code
   }
+  // What the program wrote comes first, so the line below follows it on the screen.
+  const bool flushed = TheConsole().Release();
   if (error_address != 0) {
     // A runtime error no exit routine took care of: say so, as a crash must not pass
     // in silence.
     std::fprintf(stderr, "Runtime error %u at %04X:%04X\n", static_cast<unsigned>(pending_code),
                  static_cast<unsigned>((error_address >> 16) & 0xFFFF), static_cast<unsigned>(error_address & 0xFFFF));
+    std::fflush(stderr);
   }
-  if (!TheConsole().Flush()) {
+  if (!flushed) {
     std::fputs("Cannot write to standard output\n", stderr);
     std::fflush(stderr);
     std::_Exit(pending_code == 0 ? 1 : pending_code);
@@ -58,3 +61,8 @@ void TerminateWithRuntimeError(uint16_t code, uintptr_t address) {
 }
 
 }  // namespace platform
+
+// The program's own main, renamed by the linker; its return is a halt with its result.
+extern "C" int __real_main(int argc, char** argv);
+
+extern "C" int __wrap_main(int argc, char** argv) { platform::Terminate(static_cast<uint16_t>(__real_main(argc, argv))); }

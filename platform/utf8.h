@@ -48,6 +48,15 @@ inline std::size_t Utf8CutPoint(std::string_view text, std::size_t limit) {
   return limit;
 }
 
+// The code point of the well-formed UTF-8 character of `length` bytes (2 to 4, as
+// Utf8SequenceAt gives it) at `text[pos]`.
+inline char32_t Utf8CodePoint(std::string_view text, std::size_t pos, std::size_t length) {
+  const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<uint8_t>(text[pos + i])); };
+  if (length == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  if (length == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+}
+
 // True when every byte of `text` is ASCII or part of a well-formed UTF-8 character.
 inline bool IsWellFormedUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {

@@ -1,10 +1,14 @@
 # Sourced by the scripts that run a program in a tmux pane of their own. Without tmux
-# it says what did not run ($not_run) and ends with 77, which ctest shows as skipped;
-# otherwise it makes a scratch directory $work holding the server's socket $socket,
-# both gone when the script ends.
+# it says what did not run ($not_run) and ends with 77, which ctest shows as skipped
+# (with CI set, where every tool is installed, with 1: a failure); otherwise it makes
+# a scratch directory $work holding the server's socket $socket, both gone when the
+# script ends.
 if ! command -v tmux >/dev/null; then
   echo "tmux is not installed: $not_run did not run."
-  exit 77
+  case "${CI:-}" in
+    "" | 0 | false | FALSE | False | no) exit 77 ;;
+    *) exit 1 ;;
+  esac
 fi
 work=$(mktemp -d)
 socket="$work/tmux.sock"

@@ -3,7 +3,7 @@
 # real console (as it does for every program started from a terminal), then shows the
 # program's output and ends with its exit code. Tests that found no console count as
 # a failure here: running them is the point. Without tmux it ends with 77, which ctest
-# shows as a skipped test.
+# shows as a skipped test (in CI a failure).
 set -euo pipefail
 not_run="the console tests"
 source "$(dirname "$0")/tmux-scratch.sh"

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/utf8.h"
 #include "platform/virtual/console.h"
+#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
 
@@ -123,23 +124,15 @@ TEST(ConvertDirectoryName, IsIdempotent) {
 // started, so nothing is renamed and the lines and the current directory can be read.
 class DirectoryModeInProcess : public testing::Test {
  protected:
-  void SetUp() override {
-    ResetOptions();
-    saved_console_ = platform::InstallConsole(std::make_unique<platform::VirtualConsole>());
-  }
-  void TearDown() override {
-    platform::InstallConsole(std::move(saved_console_));
-    ResetOptions();
-  }
-  const std::string& Output() {
-    return static_cast<platform::VirtualConsole&>(platform::TheConsole()).output();
-  }
+  void SetUp() override { ResetOptions(); }
+  void TearDown() override { ResetOptions(); }
+  const std::string& Output() { return console_->output(); }
 
   ScopedTempDir dir_;
   testing_support::ScopedEnv comspec_{"COMSPEC", dir_ / "no-such-interpreter"};
 
  private:
-  std::unique_ptr<platform::Console> saved_console_;
+  testing_support::ScopedVirtualConsole console_;
 };
 
 TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryIsKept) {

@@ -8,24 +8,11 @@
 
 #include "platform/console.h"
 #include "platform/virtual/console.h"
+#include "tests/support/scoped_console.h"
 
 namespace toolbox::testing_console {
 
-class ScopedVirtualConsole {
- public:
-  explicit ScopedVirtualConsole(std::unique_ptr<platform::VirtualConsole> console =
-                                    std::make_unique<platform::VirtualConsole>())
-      : console_(*console), saved_(platform::InstallConsole(std::move(console))) {}
-  ~ScopedVirtualConsole() { platform::InstallConsole(std::move(saved_)); }
-  ScopedVirtualConsole(const ScopedVirtualConsole&) = delete;
-  ScopedVirtualConsole& operator=(const ScopedVirtualConsole&) = delete;
-
-  platform::VirtualConsole& operator*() const { return console_; }
-
- private:
-  platform::VirtualConsole& console_;
-  std::unique_ptr<platform::Console> saved_;
-};
+using testing_support::ScopedVirtualConsole;
 
 class VirtualConsoleTest : public ::testing::Test {
  protected:

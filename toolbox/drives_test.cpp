@@ -20,6 +20,7 @@
 #include "platform/path_rules.h"
 #include "platform/virtual/console.h"
 #include "platform/volume.h"
+#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 #include "toolbox/essentials.h"
 
@@ -298,21 +299,16 @@ TEST_F(FileRoutinesTest, ForceDeleteFileLeavesItsFailuresForTheCaller) {
 // The prompt on a virtual console, with the program's arguments set for the test.
 class AskOutputFileNameTest : public FileRoutinesTest {
  protected:
-  ~AskOutputFileNameTest() override {
-    if (saved_) platform::InstallConsole(std::move(saved_));
-    platform::SetProgramArguments(std::nullopt);
-  }
-  // An empty screen of 80 x 25 for the next call.
+  ~AskOutputFileNameTest() override { platform::SetProgramArguments(std::nullopt); }
+  // An empty screen of 80 x 25 for the next call (the one before goes first, so the
+  // console of the test program comes back at the end).
   platform::VirtualConsole& FreshConsole() {
-    auto console = std::make_unique<platform::VirtualConsole>(80, 25);
-    platform::VirtualConsole& fresh = *console;
-    auto previous = platform::InstallConsole(std::move(console));
-    if (!saved_) saved_ = std::move(previous);
-    return fresh;
+    console_.reset();
+    return *console_.emplace(80, 25);
   }
 
  private:
-  std::unique_ptr<platform::Console> saved_;
+  std::optional<testing_support::ScopedVirtualConsole> console_;
 };
 
 TEST_F(AskOutputFileNameTest, TakesAnExistingFirstArgumentOrAsks) {

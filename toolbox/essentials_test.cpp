@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/virtual/console.h"
+#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 #include "toolbox/essentials.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using testing_support::MakeDir;
 using testing_support::ScopedCurrentDir;
+using testing_support::ScopedVirtualConsole;
 using testing_support::ScopedEnv;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
@@ -24,16 +26,8 @@ using testing_support::WriteFile;
 // Puts a virtual console in place for one test.
 class WithVirtualConsole : public ::testing::Test {
  protected:
-  explicit WithVirtualConsole(int columns = 80) {
-    auto console = std::make_unique<platform::VirtualConsole>(columns, 25);
-    console_ = console.get();
-    saved_ = platform::InstallConsole(std::move(console));
-  }
-  ~WithVirtualConsole() override { platform::InstallConsole(std::move(saved_)); }
-  platform::VirtualConsole* console_;
-
- private:
-  std::unique_ptr<platform::Console> saved_;
+  explicit WithVirtualConsole(int columns = 80) : console_(columns, 25) {}
+  ScopedVirtualConsole console_;
 };
 
 TEST(CaseConversionTest, UpCaseCharKnowsAsciiAndTheThreeUmlautsOnly) {

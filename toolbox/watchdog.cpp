@@ -142,7 +142,10 @@ void ShowOutOfMemoryScreen(Str255 module) {
   console.TextMode(kColorTextMode);
   console.SetAttribute(kWhite);
   console.WriteLine("");
-  console.WriteLine((Str255("Runtime error found in modul: ") + module + "\x07").view());
+  // In parts: a long module name keeps its end and the bell, as one text it would not.
+  console.Write("Runtime error found in modul: ");
+  console.Write(module.view());
+  console.WriteLine("\x07");
   console.WriteLine("Error: Not enough memory to start this program properly!");
   console.WriteLine((Str255("I can only access ") + Decimal(heap.total_free) + " bytes from total " +
                      Decimal(heap.largest_free) + " bytes.")

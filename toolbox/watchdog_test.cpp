@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/virtual/console.h"
+#include "tests/support/scoped_console.h"
 
 namespace toolbox {
 namespace {
@@ -130,19 +132,15 @@ TEST(CheckOsVersion, ReturnsOnTheSystemWeRunOn) {
   SUCCEED();
 }
 
-// Puts a virtual console in place for one test.
+// Puts a virtual console with a given attribute in place for one test.
 class OnVirtualConsole : public testing::Test {
  protected:
   void SetUpConsole(uint8_t attr) {
-    auto console = std::make_unique<platform::VirtualConsole>(80, 25, attr);
-    console_ = console.get();
-    saved_ = platform::InstallConsole(std::move(console));
+    scoped_.emplace(80, 25, attr);
+    console_ = &**scoped_;
   }
-  void TearDown() override {
-    if (saved_) platform::InstallConsole(std::move(saved_));
-  }
+  std::optional<testing_support::ScopedVirtualConsole> scoped_;
   platform::VirtualConsole* console_ = nullptr;
-  std::unique_ptr<platform::Console> saved_;
 };
 
 using WatchdogReport = OnVirtualConsole;
@@ -205,6 +203,14 @@ TEST_F(OutOfMemoryScreen, WhiteOnBlackAndLeftThat) {
   EXPECT_EQ(console_->text_modes(), std::vector<int>{3});
   EXPECT_EQ(console_->attributes_set(), std::vector<uint8_t>{0x0F});
   EXPECT_EQ(console_->model().attr(), 0x0F);
+}
+
+TEST_F(OutOfMemoryScreen, ALongModuleNameKeepsItsEndAndTheBell) {
+  SetUpConsole(0x07);
+  const std::string module = std::string(250, 'm') + ".END";  // cut to 255 by Str255
+  ShowOutOfMemoryScreen(Str255(module));
+  const std::string expected = "\r\nRuntime error found in modul: " + module.substr(0, 255) + "\x07\r\n";
+  EXPECT_EQ(console_->output().substr(0, expected.size()), expected);
 }
 
 }  // namespace

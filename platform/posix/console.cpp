@@ -1,7 +1,12 @@
-// POSIX console: standard output, with a cell model of the screen. On a terminal,
-// positions and colours go out as ANSI sequences and keys come in raw mode; anywhere
-// else (pipe, file) the bytes go out exactly as written. Only this file knows termios.
+// POSIX console: standard output, with a cell model of the screen. On a terminal the
+// model is the truth and the terminal is drawn from it (terminal_screen.h): only
+// changed cells, every byte but 7, 8, 10 and 13 a cell shown as a glyph, so nothing
+// written can drive the terminal. Keys come in raw mode, restored on every way out.
+// Anywhere else (pipe, file) the bytes go out exactly as written. Only this file knows
+// termios.
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -11,147 +16,206 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "platform/cell_model.h"
 #include "platform/console.h"
-#include "platform/utf8.h"
+#include "platform/posix/terminal_keys.h"
+#include "platform/posix/terminal_screen.h"
 
 namespace platform {
 namespace {
 
-// Code page 437 glyphs for bytes 128-255, as UTF-8.
-constexpr const char* kCp437High[128] = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0"};
+// How long the rest of an escape sequence may take after its Escape, and the answer
+// to the cursor query at start-up.
+constexpr int kSequenceWaitMs = 50;
+constexpr int kCursorReplyMs = 200;
 
-// DOS colour numbers to ANSI colour numbers.
-constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The terminal the keys come from and its settings before raw mode; the signal
+// handlers read them too.
+int input_fd = -1;
+termios normal_mode{};
+volatile sig_atomic_t raw_now = 0;
+volatile sig_atomic_t continued = 0;
+bool output_terminal = false;
 
-class TerminalConsole : public Console {
+// Raw mode for ReadKey: no line editing, no echo, Enter as 13, Ctrl+S and Ctrl+V as
+// keys; Ctrl+C still interrupts.
+termios RawOf(const termios& normal) {
+  termios raw = normal;
+  raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void EnterRaw() {
+  if (input_fd < 0 || raw_now) return;
+  termios normal;
+  if (tcgetattr(input_fd, &normal) != 0) return;
+  normal_mode = normal;
+  const termios raw = RawOf(normal);
+  if (tcsetattr(input_fd, TCSANOW, &raw) == 0) raw_now = 1;
+}
+
+void LeaveRaw() {
+  if (!raw_now) return;
+  tcsetattr(input_fd, TCSANOW, &normal_mode);
+  raw_now = 0;
+}
+
+// Only async-signal-safe calls from here on: the terminal as it was, then the signal's
+// own effect.
+void GiveTerminalBack() {
+  if (raw_now) tcsetattr(input_fd, TCSANOW, &normal_mode);
+  if (output_terminal) {
+    const ssize_t ignored = write(STDOUT_FILENO, "\x1b[0m", 4);
+    (void)ignored;
+  }
+}
+
+void OnEndingSignal(int signal_number) {
+  GiveTerminalBack();
+  ::signal(signal_number, SIG_DFL);
+  raise(signal_number);  // delivered when the handler returns
+}
+
+void OnStopSignal(int) {
+  const int saved_errno = errno;
+  const bool was_raw = raw_now;
+  GiveTerminalBack();
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stopped here until continued
+  ::signal(SIGTSTP, OnStopSignal);
+  if (was_raw) {
+    const termios raw = RawOf(normal_mode);
+    tcsetattr(input_fd, TCSANOW, &raw);
+  }
+  continued = 1;  // the shell wrote meanwhile: find the cursor again
+  errno = saved_errno;
+}
+
+void CatchTerminalSignals() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    struct sigaction old {};
+    // A signal the parent ignores stays ignored (nohup, a background job).
+    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = s == SIGTSTP ? OnStopSignal : OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(s, &action, nullptr);
+  }
+}
+
+// Up to `size` bytes of `fd` within `timeout_ms` (-1: no limit): the count, 0 after the
+// time-out, -1 at the end of input.
+int ReadSome(int fd, char* buffer, std::size_t size, int timeout_ms) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&p, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return ready == 0 ? 0 : -1;
+    const ssize_t n = read(fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n > 0 ? static_cast<int>(n) : -1;
+  }
+}
+
+bool SameDevice(int a, int b) {
+  struct stat sa, sb;
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+class TerminalConsole : public ModelConsole {
  public:
   TerminalConsole(bool terminal, int columns, int rows)
-      : terminal_(terminal), model_(columns, rows, 0x07) {
+      : ModelConsole(columns, rows, 0x07), terminal_(terminal), screen_(columns, rows) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    if (terminal_) QueryCursor();
+    if (!terminal_) return;
+    // A scroll of the whole screen is the terminal's own: the row that goes is drawn
+    // first, so it reaches the terminal's history.
+    model_.set_before_scroll([this] {
+      if (!model_.WholeScreen()) return;
+      screen_.Draw(model_, out_);
+      screen_.ScrollUp(out_);
+      SendOut();
+    });
+    FindCursor();
   }
-  ~TerminalConsole() override {
-    LeaveRaw();
-    std::fflush(stdout);
-  }
+  ~TerminalConsole() override { Release(); }
 
   void Write(std::string_view bytes) override {
-    if (terminal_ && !IsWellFormedUtf8(bytes)) {
-      std::string shown;
-      for (const char b : bytes) {
-        const auto c = static_cast<uint8_t>(b);
-        if (c >= 128) shown += kCp437High[c - 128]; else shown += b;
-      }
-      std::fwrite(shown.data(), 1, shown.size(), stdout);
-    } else {
+    if (!terminal_) {
       std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    } else if (bytes.find('\a') != std::string_view::npos) {
+      bell_ = true;  // rung when the text is drawn
     }
     model_.Write(bytes);
   }
 
-  bool Flush() override { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
-
-  int CursorColumn() override { return model_.CursorColumn(); }
-  int CursorRow() override { return model_.CursorRow(); }
-  void MoveCursor(int column, int row) override {
-    model_.MoveCursor(column, row);
-    if (terminal_) SendCursor();
-  }
-  void Window(int& l, int& t, int& r, int& b) override {
-    l = model_.left(); t = model_.top(); r = model_.right(); b = model_.bottom();
-  }
-  void SetWindow(int l, int t, int r, int b) override {
-    model_.SetWindow(l, t, r, b);
-    if (terminal_) SendCursor();
-  }
-  int Width() override { return model_.columns(); }
-  uint8_t Attribute() override { return model_.attr(); }
-  void SetAttribute(uint8_t attr) override {
-    model_.set_attr(attr);
-    if (!terminal_) return;
-    std::fprintf(stdout, "\x1b[0;%d;%d%s%sm", 30 + kAnsiColor[attr & 7], 40 + kAnsiColor[(attr >> 4) & 7],
-                 (attr & 8) ? ";1" : "", (attr & 0x80) ? ";5" : "");
+  bool Flush() override {
+    Present();
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
   }
 
   bool KeyAvailable() override {
-    if (!pending_.empty()) return true;
+    if (!keys_.empty()) return true;
     Flush();
+    if (input_fd < 0) {
+      if (input_ended_) return false;
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      return poll(&p, 1, 0) > 0;
+    }
     EnterRaw();
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    return poll(&p, 1, 0) > 0;
+    char chunk[256];
+    int got;
+    while ((got = ReadSome(input_fd, chunk, sizeof chunk, 0)) > 0) decoder_.Feed(std::string_view(chunk, got));
+    Decode(false);
+    if (keys_.empty() && decoder_.waiting()) {
+      got = ReadSome(input_fd, chunk, sizeof chunk, kSequenceWaitMs);
+      if (got > 0) decoder_.Feed(std::string_view(chunk, got));
+      Decode(got <= 0);
+    }
+    return !keys_.empty();
   }
 
   uint8_t ReadKey() override {
     Flush();
-    if (!pending_.empty()) {
-      const auto key = static_cast<uint8_t>(pending_.front());
-      pending_.erase(0, 1);
-      return key;
-    }
-    EnterRaw();
-    const int c = ReadByte(-1);
-    if (c < 0) return 26;
-    if (c == 27 && terminal_) return TranslateEscape();
-    if (c == 127) return 8;
-    if (c == '\n') return 13;
-    return static_cast<uint8_t>(c);
+    const int key = NextKey();
+    return key < 0 ? 26 : static_cast<uint8_t>(key);
   }
 
   bool ReadLine(std::string& line, std::size_t limit) override {
     Flush();
-    LeaveRaw();
-    line.clear();
-    bool any = false;
-    for (;;) {
-      const int c = ReadByte(-1);
-      if (c < 0) break;
-      any = true;
-      if (c == '\n') break;
-      if (c != '\r' && line.size() < limit) line += static_cast<char>(c);
+    if (input_fd >= 0 && terminal_) {
+      EnterRaw();
+      return EditLine(line, limit, [this] {
+        Flush();  // the echo so far shows while the next key is awaited
+        return NextKey();
+      });
     }
-    // The terminal echoed the line end already; keep the model in step.
-    if (terminal_ && any) model_.Write("\r\n");
-    return any;
+    // Typed at a terminal while the output goes elsewhere: the terminal's own line mode
+    // echoes on the terminal, not into the output.
+    LeaveRaw();
+    return ReadPlainLine(line, limit, [this] { return NextInputByte(); });
   }
 
   void TextMode(int) override {}
-  ScreenImage ReadImage() override { return model_.Image(); }
-  void WriteImage(const ScreenImage& image) override {
-    model_.SetImage(image);
-    if (!terminal_) return;
-    const int save_x = model_.CursorColumn(), save_y = model_.CursorRow();
-    const uint8_t save_attr = model_.attr();
-    for (int r = 1; r <= kImageRows && r <= model_.rows(); ++r) {
-      std::fprintf(stdout, "\x1b[%d;1H", r);
-      for (int c = 1; c <= kImageColumns && c <= model_.columns(); ++c) {
-        const Cell cell = image[(r - 1) * kImageColumns + c - 1];
-        SetAttribute(cell.attr);
-        const std::string_view glyph = cell.ch >= 128 ? kCp437High[cell.ch - 128] : std::string_view(reinterpret_cast<const char*>(&cell.ch), 1);
-        std::fwrite(glyph.data(), 1, glyph.size(), stdout);
-      }
-    }
-    SetAttribute(save_attr);
-    model_.MoveCursor(save_x, save_y);
-    SendCursor();
-  }
 
   void ToneOn(unsigned) override {
-    if (terminal_) {
-      std::fputc(7, stdout);
-      Flush();
-    }
+    if (!terminal_) return;  // never a bell byte into a pipe or a file
+    bell_ = true;
+    Flush();
   }
   void ToneOff() override {}
   void Wait(unsigned milliseconds) override {
@@ -161,97 +225,146 @@ class TerminalConsole : public Console {
     }
   }
 
- private:
-  void SendCursor() {
-    std::fprintf(stdout, "\x1b[%d;%dH", model_.top() + model_.CursorRow() - 1, model_.left() + model_.CursorColumn() - 1);
-  }
-
-  // Asks the terminal where the cursor stands, with a short time-out; without an
-  // answer the cursor is taken to be in column 1.
-  void QueryCursor() {
-    if (!isatty(STDIN_FILENO)) return;
-    EnterRaw();
-    std::fputs("\x1b[6n", stdout);
-    std::fflush(stdout);
-    std::string reply;
-    for (;;) {
-      const int c = ReadByte(200);
-      if (c < 0) break;
-      reply += static_cast<char>(c);
-      if (c == 'R') break;
+  bool Release() override {
+    if (terminal_) {
+      Present();
+      screen_.ResetColors(out_);
+      SendOut();
     }
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
     LeaveRaw();
-    int row = 0, col = 0;
-    const size_t start = reply.rfind("\x1b[");
-    if (start != std::string::npos && std::sscanf(reply.c_str() + start, "\x1b[%d;%dR", &row, &col) == 2)
-      model_.MoveCursor(col, row);
-    else
-      pending_ += reply;  // typed ahead: keep it as keys
+    return flushed;
   }
 
-  void EnterRaw() {
-    if (raw_ || !isatty(STDIN_FILENO)) return;
-    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios raw = saved_;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) raw_ = true;
-  }
-  void LeaveRaw() {
-    if (!raw_) return;
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
-    raw_ = false;
+  void Reclaim() override {
+    if (!terminal_) return;
+    model_.Fill(Cell{' ', 0x07});
+    FindCursor();
+    screen_.Assume(model_);
   }
 
-  // One byte of standard input; -1 at its end or after `timeout_ms` (-1: no limit).
-  static int ReadByte(int timeout_ms) {
-    if (timeout_ms >= 0) {
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      if (poll(&p, 1, timeout_ms) <= 0) return -1;
+ private:
+  void Present() {
+    if (!terminal_) return;
+    if (continued) {
+      continued = 0;
+      Reclaim();
     }
-    unsigned char c;
-    for (;;) {
-      const ssize_t n = read(STDIN_FILENO, &c, 1);
-      if (n == 1) return c;
-      if (n < 0 && errno == EINTR) continue;
+    screen_.Draw(model_, out_);
+    if (bell_) out_ += '\a';
+    bell_ = false;
+    SendOut();
+  }
+
+  void SendOut() {
+    std::fwrite(out_.data(), 1, out_.size(), stdout);
+    out_.clear();
+  }
+
+  void Decode(bool final) {
+    std::string keys;
+    decoder_.Decode(keys, final);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+  }
+
+  // The next key, waiting for it; -1 at the end of input.
+  int NextKey() {
+    if (keys_.empty() && input_fd < 0) {
+      const int c = NextInputByte();
+      if (c == '\n') return 13;
+      if (c == 127) return 8;
+      return c;
+    }
+    EnterRaw();
+    while (keys_.empty()) {
+      char chunk[256];
+      const int got = ReadSome(input_fd, chunk, sizeof chunk, decoder_.waiting() ? kSequenceWaitMs : -1);
+      if (got > 0) decoder_.Feed(std::string_view(chunk, got));
+      Decode(got <= 0);
+      if (got < 0 && keys_.empty()) return -1;
+    }
+    const auto key = static_cast<uint8_t>(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+
+  // One byte of standard input as it comes (keys decoded already go first); -1 at its end.
+  int NextInputByte() {
+    if (!keys_.empty()) {
+      const auto key = static_cast<uint8_t>(keys_.front());
+      keys_.pop_front();
+      return key;
+    }
+    if (input_ended_) return -1;
+    char c;
+    if (ReadSome(STDIN_FILENO, &c, 1, -1) <= 0) {
+      input_ended_ = true;
       return -1;
     }
+    return static_cast<uint8_t>(c);
   }
 
-  // An escape sequence becomes 0 and the DOS key code; a lone Escape stays 27.
-  uint8_t TranslateEscape() {
-    const int first = ReadByte(30);
-    if (first != '[' && first != 'O') {
-      if (first >= 0) pending_ += static_cast<char>(first);
-      return 27;
+  // Asks the terminal where its cursor stands, with a short time-out. The question
+  // goes to the terminal that shows the output and the answer is read from it,
+  // whatever standard input is (so "sonvia < file" in the middle of a line still
+  // starts a fresh line). Without an answer the cursor is taken to be at the start of
+  // the bottom row: below a shell's cursor the screen is blank, so drawing there and
+  // scrolling up covers nothing that is shown.
+  void FindCursor() {
+    if (!AskCursor()) model_.MoveCursor(1 - model_.left() + 1, model_.rows() - model_.top() + 1);
+  }
+
+  bool AskCursor() {
+    std::fflush(stdout);
+    const char* name = ttyname(STDOUT_FILENO);
+    const int tty = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    if (tty < 0) return false;
+    termios saved;
+    // In the background the question would stop the process (a change of the
+    // terminal's mode), and the answer belongs to the program in front.
+    if (tcgetpgrp(tty) != getpgrp() || tcgetattr(tty, &saved) != 0) {
+      close(tty);
+      return false;
     }
-    std::string seq;
-    for (;;) {
-      const int c = ReadByte(30);
-      if (c < 0) break;
-      seq += static_cast<char>(c);
-      if ((c >= 'A' && c <= 'Z') || c == '~') break;
-    }
-    static const struct { const char* seq; uint8_t code; } kKeys[] = {
-        {"A", 72}, {"B", 80}, {"C", 77}, {"D", 75}, {"H", 71}, {"F", 79},
-        {"1~", 71}, {"2~", 82}, {"3~", 83}, {"4~", 79}, {"5~", 73}, {"6~", 81},
-        {"P", 59}, {"Q", 60}, {"R", 61}, {"S", 62}, {"11~", 59}, {"12~", 60}, {"13~", 61}, {"14~", 62},
-        {"15~", 63}, {"17~", 64}, {"18~", 65}, {"19~", 66}, {"20~", 67}, {"21~", 68}};
-    for (const auto& key : kKeys) {
-      if (seq == key.seq) {
-        pending_ += static_cast<char>(key.code);
-        return 0;
+    const termios quiet = RawOf(saved);
+    tcsetattr(tty, TCSANOW, &quiet);
+    std::string reply;
+    if (write(tty, "\x1b[6n", 4) == 4) {
+      timespec start;
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      for (;;) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        char chunk[64];
+        const int got = spent >= kCursorReplyMs ? 0 : ReadSome(tty, chunk, sizeof chunk, static_cast<int>(kCursorReplyMs - spent));
+        if (got <= 0) break;
+        reply.append(chunk, got);
+        const std::size_t start_of_reply = reply.rfind("\x1b[");
+        if (start_of_reply != std::string::npos && reply.find('R', start_of_reply) != std::string::npos) break;
       }
     }
-    return 27;
+    tcsetattr(tty, TCSANOW, &saved);
+    const std::size_t at = reply.rfind("\x1b[");
+    int row = 0, column = 0;
+    const bool answered = at != std::string::npos && std::sscanf(reply.c_str() + at, "\x1b[%d;%dR", &row, &column) == 2;
+    if (answered) {
+      model_.MoveCursor(column - model_.left() + 1, row - model_.top() + 1);
+      reply.erase(at);
+    }
+    // Keys typed ahead of the answer are keys, when the keys come from this terminal.
+    if (input_fd >= 0 && SameDevice(tty, input_fd)) decoder_.Feed(reply);
+    close(tty);
+    return answered;
   }
 
   bool terminal_;
-  CellModel model_;
-  bool raw_ = false;
-  termios saved_{};
-  std::string pending_;
+  TerminalScreen screen_;
+  std::string out_;     // drawn, not yet handed to standard output
+  bool bell_ = false;
+  KeyDecoder decoder_;
+  std::deque<char> keys_;
+  bool input_ended_ = false;
 };
 
 }  // namespace
@@ -271,6 +384,10 @@ bool SetupSystemConsole() {
       rows = ws.ws_row;
     }
   }
+  InstallConsole(nullptr);  // the console before gives the terminal back first
+  output_terminal = terminal;
+  input_fd = isatty(STDIN_FILENO) ? STDIN_FILENO : -1;
+  if (terminal || input_fd >= 0) CatchTerminalSignals();
   InstallConsole(std::make_unique<TerminalConsole>(terminal, columns, rows));
   return true;
 }

@@ -19,7 +19,9 @@ int last_status = -1;
 }  // namespace
 
 uint16_t RunProgram(std::string_view program, std::string_view arguments) {
-  TheConsole().Flush();
+  // The child shares the console: what was written shows first, and a terminal is in
+  // its normal mode for it.
+  TheConsole().Release();
   std::fflush(stderr);
   // argv: "-", the switch, then the rest of the text as one argument, quotes intact.
   std::string name = "-", first, rest;
@@ -43,6 +45,7 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  TheConsole().Reclaim();
   last_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   SetDosError(0);
   return 0;

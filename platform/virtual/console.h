@@ -12,7 +12,7 @@
 
 namespace platform {
 
-class VirtualConsole : public Console {
+class VirtualConsole : public ModelConsole {
  public:
   struct ToneEvent {
     char kind;            // 'S' start, 'N' stop, 'W' wait
@@ -24,20 +24,13 @@ class VirtualConsole : public Console {
 
   void Write(std::string_view bytes) override;
   bool Flush() override;
-  int CursorColumn() override { return model_.CursorColumn(); }
-  int CursorRow() override { return model_.CursorRow(); }
-  void MoveCursor(int column, int row) override { model_.MoveCursor(column, row); }
-  void Window(int& left, int& top, int& right, int& bottom) override;
-  void SetWindow(int left, int top, int right, int bottom) override;
-  int Width() override { return model_.columns(); }
-  uint8_t Attribute() override { return model_.attr(); }
   void SetAttribute(uint8_t attr) override;
   bool KeyAvailable() override { return !keys_.empty(); }
+  // The queued keys; 26 once the queue is empty, like a keyboard at the end of input.
   uint8_t ReadKey() override;
+  // The queued keys as typed: echoed and edited as EditLine says.
   bool ReadLine(std::string& line, std::size_t limit) override;
   void TextMode(int mode) override { text_modes_.push_back(mode); }
-  ScreenImage ReadImage() override;
-  void WriteImage(const ScreenImage& image) override;
   void ToneOn(unsigned hertz) override { tones_.push_back({'S', hertz}); }
   void ToneOff() override { tones_.push_back({'N', 0}); }
   void Wait(unsigned milliseconds) override;
@@ -46,7 +39,6 @@ class VirtualConsole : public Console {
   void QueueKeys(std::string_view keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
   const std::string& output() const { return output_; }
   void ClearOutput() { output_.clear(); }
-  const CellModel& model() const { return model_; }
   const std::vector<ToneEvent>& tones() const { return tones_; }
   const std::vector<int>& text_modes() const { return text_modes_; }
   // Attribute changes in order, for colour checks.
@@ -56,7 +48,8 @@ class VirtualConsole : public Console {
   int keys_read() const { return keys_read_; }
 
  private:
-  CellModel model_;
+  int NextKey();
+
   std::string output_;
   std::deque<char> keys_;
   std::vector<ToneEvent> tones_;

@@ -1,8 +1,8 @@
 // Win32 console: standard output. When it is a console, the console API holds the
-// cells and does the work (positions, attributes, the screen image, keys); when it is
-// redirected to a pipe or a file, the bytes go out exactly as written (the program
-// writes CR LF itself) and a cell model keeps the positions, as on POSIX. Only this
-// file knows the console API.
+// cells and does the work (positions, attributes, the screen image, keys); every byte
+// but 7, 8, 10 and 13 is a cell there, a tab too. When it is redirected to a pipe or
+// a file, the bytes go out exactly as written (the program writes CR LF itself) and a
+// cell model keeps the positions, as on POSIX. Only this file knows the console API.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 
 #include "platform/cell_model.h"
 #include "platform/console.h"
+#include "platform/dos_keys.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
@@ -33,21 +34,21 @@ void ReportOnStandardError(std::string_view message) {
 
 // --- Keys ---------------------------------------------------------------------------
 
-// DOS key codes of the keys that arrive as 0 and a code: plain, with Shift, Ctrl, Alt.
-struct SpecialKey {
+// The keys that arrive as 0 and a DOS key code, by virtual key code.
+struct VirtualKey {
   WORD vk;
-  uint8_t plain, shift, ctrl, alt;
+  SpecialKey key;
 };
 
-constexpr SpecialKey kSpecialKeys[] = {
-    {VK_F1, 59, 84, 94, 104},    {VK_F2, 60, 85, 95, 105},    {VK_F3, 61, 86, 96, 106},
-    {VK_F4, 62, 87, 97, 107},    {VK_F5, 63, 88, 98, 108},    {VK_F6, 64, 89, 99, 109},
-    {VK_F7, 65, 90, 100, 110},   {VK_F8, 66, 91, 101, 111},   {VK_F9, 67, 92, 102, 112},
-    {VK_F10, 68, 93, 103, 113},  {VK_F11, 133, 135, 137, 139}, {VK_F12, 134, 136, 138, 140},
-    {VK_HOME, 71, 71, 119, 151}, {VK_UP, 72, 72, 141, 152},    {VK_PRIOR, 73, 73, 132, 153},
-    {VK_LEFT, 75, 75, 115, 155}, {VK_RIGHT, 77, 77, 116, 157}, {VK_END, 79, 79, 117, 159},
-    {VK_DOWN, 80, 80, 145, 160}, {VK_NEXT, 81, 81, 118, 161},  {VK_INSERT, 82, 82, 146, 162},
-    {VK_DELETE, 83, 83, 147, 163},
+constexpr VirtualKey kSpecialKeys[] = {
+    {VK_F1, SpecialKey::kF1},         {VK_F2, SpecialKey::kF2},       {VK_F3, SpecialKey::kF3},
+    {VK_F4, SpecialKey::kF4},         {VK_F5, SpecialKey::kF5},       {VK_F6, SpecialKey::kF6},
+    {VK_F7, SpecialKey::kF7},         {VK_F8, SpecialKey::kF8},       {VK_F9, SpecialKey::kF9},
+    {VK_F10, SpecialKey::kF10},       {VK_F11, SpecialKey::kF11},     {VK_F12, SpecialKey::kF12},
+    {VK_HOME, SpecialKey::kHome},     {VK_UP, SpecialKey::kUp},       {VK_PRIOR, SpecialKey::kPageUp},
+    {VK_LEFT, SpecialKey::kLeft},     {VK_RIGHT, SpecialKey::kRight}, {VK_END, SpecialKey::kEnd},
+    {VK_DOWN, SpecialKey::kDown},     {VK_NEXT, SpecialKey::kPageDown}, {VK_INSERT, SpecialKey::kInsert},
+    {VK_DELETE, SpecialKey::kDelete},
 };
 
 // The bytes one key-down event gives: nothing for a modifier or lock key alone, one
@@ -66,34 +67,34 @@ std::string TranslateKey(const KEY_EVENT_RECORD& key) {
   const bool shift = (state & SHIFT_PRESSED) != 0;
   const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
   const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-  for (const SpecialKey& k : kSpecialKeys) {
-    if (k.vk != vk) continue;
-    const uint8_t code = alt ? k.alt : ctrl ? k.ctrl : shift ? k.shift : k.plain;
-    return std::string{'\0', static_cast<char>(code)};
+  for (const VirtualKey& k : kSpecialKeys) {
+    if (k.vk == vk) return std::string{'\0', static_cast<char>(DosKeyCode(k.key, shift, ctrl, alt))};
   }
-  if (vk == VK_TAB && shift && !ctrl && !alt) return std::string{'\0', 15};
+  if (vk == VK_TAB && shift && !ctrl && !alt) return std::string{'\0', static_cast<char>(kShiftTabCode)};
   const char ch = key.uChar.AsciiChar;
   // Alt with a key gives the key's scan code; AltGr (Ctrl with right Alt) types characters.
   if (alt && !ctrl) {
-    const WORD scan = key.wVirtualScanCode;
-    if (scan >= 2 && scan <= 13) return std::string{'\0', static_cast<char>(scan + 118)};  // Alt+1 .. Alt+=
-    if (scan != 0) return std::string{'\0', static_cast<char>(scan)};
+    const uint8_t code = AltKeyCode(static_cast<uint8_t>(key.wVirtualScanCode));
+    if (code != 0) return std::string{'\0', static_cast<char>(code)};
   }
   if (ch != 0) return std::string(1, ch);
   return {};
 }
 
-// Keyboard, line input and tones: the same whether the output is a console or not.
-class Win32ConsoleBase : public Console {
+// Keyboard, line input and tones over any screen: the same whether the output is a
+// console (Screen = Console) or not (Screen = ModelConsole).
+template <class Screen>
+class Win32Keyboard : public Screen {
  public:
-  Win32ConsoleBase() : in_(GetStdHandle(STD_INPUT_HANDLE)) {
+  template <class... ScreenArgs>
+  explicit Win32Keyboard(ScreenArgs... args) : Screen(args...), in_(GetStdHandle(STD_INPUT_HANDLE)) {
     DWORD mode = 0;
     in_console_ = in_ != nullptr && in_ != INVALID_HANDLE_VALUE && GetConsoleMode(in_, &mode);
   }
 
   bool KeyAvailable() override {
     if (!pending_.empty()) return true;
-    Flush();
+    this->Flush();
     if (!in_console_) return InputWaiting();
     // Drop what is no key (mouse, focus, key releases, Shift alone) on the way.
     for (;;) {
@@ -106,18 +107,43 @@ class Win32ConsoleBase : public Console {
   }
 
   uint8_t ReadKey() override {
-    Flush();
+    this->Flush();
+    const int key = NextKey();
+    return key < 0 ? 26 : static_cast<uint8_t>(key);
+  }
+
+  bool ReadLine(std::string& line, std::size_t limit) override {
+    this->Flush();
+    if (!in_console_) return Console::ReadPlainLine(line, limit, [this] { return ReadByte(); });
+    return this->EditLine(line, limit, [this] { return NextKey(); });
+  }
+
+  void TextMode(int) override {}
+
+  void ToneOn(unsigned hertz) override { tone_hertz_ = hertz; }
+  void ToneOff() override { tone_hertz_ = 0; }
+  void Wait(unsigned milliseconds) override {
+    this->Flush();
+    const ULONGLONG start = GetTickCount64();
+    // Beep sounds the tone for the whole wait; where it cannot (a frequency out of its
+    // range, a system that returns at once) the rest of the time is slept.
+    if (tone_hertz_ >= 37 && tone_hertz_ <= 32767) Beep(tone_hertz_, milliseconds);
+    const ULONGLONG spent = GetTickCount64() - start;
+    if (spent < milliseconds) Sleep(static_cast<DWORD>(milliseconds - spent));
+  }
+
+ private:
+  // The next key, waiting for it; -1 at the end of input.
+  int NextKey() {
     if (pending_.empty()) {
       if (!in_console_) {
         const int c = ReadByte();
-        if (c < 0) return 26;
-        if (c == '\n') return 13;
-        return static_cast<uint8_t>(c);
+        return c == '\n' ? 13 : c;
       }
       while (pending_.empty()) {
         INPUT_RECORD record;
         DWORD count = 0;
-        if (!ReadConsoleInputA(in_, &record, 1, &count) || count == 0) return 26;
+        if (!ReadConsoleInputA(in_, &record, 1, &count) || count == 0) return -1;
         if (record.EventType != KEY_EVENT) continue;
         const std::string bytes = TranslateKey(record.Event.KeyEvent);
         for (WORD i = 0; i < std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); ++i) pending_ += bytes;
@@ -128,57 +154,9 @@ class Win32ConsoleBase : public Console {
     return key;
   }
 
-  bool ReadLine(std::string& line, std::size_t limit) override {
-    Flush();
-    line.clear();
-    pending_.clear();
-    if (!in_console_) {
-      int c;
-      bool any = false;
-      while ((c = ReadByte()) >= 0) {
-        any = true;
-        if (c == '\n') break;
-        if (c != '\r' && line.size() < limit) line += static_cast<char>(c);
-      }
-      return any;
-    }
-    // The console's own line editing echoes, takes Backspace and clears on Escape.
-    DWORD mode = 0;
-    GetConsoleMode(in_, &mode);
-    SetConsoleMode(in_, mode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
-    bool any = false;
-    for (bool done = false; !done;) {
-      char chunk[256];
-      DWORD got = 0;
-      if (!ReadConsoleA(in_, chunk, sizeof chunk, &got, nullptr) || got == 0) break;
-      any = true;
-      for (DWORD i = 0; i < got && !done; ++i) {
-        if (chunk[i] == '\n') done = true;
-        else if (chunk[i] != '\r' && line.size() < limit) line += chunk[i];
-      }
-    }
-    SetConsoleMode(in_, mode);
-    return any;
-  }
-
-  void TextMode(int) override {}
-
-  void ToneOn(unsigned hertz) override { tone_hertz_ = hertz; }
-  void ToneOff() override { tone_hertz_ = 0; }
-  void Wait(unsigned milliseconds) override {
-    Flush();
-    const ULONGLONG start = GetTickCount64();
-    // Beep sounds the tone for the whole wait; where it cannot (a frequency out of its
-    // range, a system that returns at once) the rest of the time is slept.
-    if (tone_hertz_ >= 37 && tone_hertz_ <= 32767) Beep(tone_hertz_, milliseconds);
-    const ULONGLONG spent = GetTickCount64() - start;
-    if (spent < milliseconds) Sleep(static_cast<DWORD>(milliseconds - spent));
-  }
-
- private:
   // Standard input that is no console: a pipe has bytes waiting, a file always has.
   bool InputWaiting() {
-    if (in_ == nullptr || in_ == INVALID_HANDLE_VALUE) return false;
+    if (input_ended_ || in_ == nullptr || in_ == INVALID_HANDLE_VALUE) return false;
     if (GetFileType(in_) != FILE_TYPE_PIPE) return true;
     DWORD available = 0;
     return PeekNamedPipe(in_, nullptr, 0, nullptr, &available, nullptr) && available > 0;
@@ -193,14 +171,18 @@ class Win32ConsoleBase : public Console {
     }
     char chunk[512];
     DWORD got = 0;
-    if (in_ == nullptr || in_ == INVALID_HANDLE_VALUE || !ReadFile(in_, chunk, sizeof chunk, &got, nullptr) || got == 0)
+    if (input_ended_ || in_ == nullptr || in_ == INVALID_HANDLE_VALUE ||
+        !::ReadFile(in_, chunk, sizeof chunk, &got, nullptr) || got == 0) {
+      input_ended_ = true;
       return -1;
+    }
     pending_.assign(chunk + 1, got - 1);
     return static_cast<uint8_t>(chunk[0]);
   }
 
   HANDLE in_;
   bool in_console_ = false;
+  bool input_ended_ = false;
   std::string pending_;   // the second byte of a special key, or input read ahead
   unsigned tone_hertz_ = 0;
 };
@@ -209,12 +191,21 @@ class Win32ConsoleBase : public Console {
 
 // The screen is the visible part of the screen buffer, as wide as the buffer. Positions
 // are asked of the console each time, because a started program moves the cursor too.
-class ConsoleScreen : public Win32ConsoleBase {
+class ConsoleScreen : public Win32Keyboard<Console> {
  public:
-  ConsoleScreen(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info)
-      : out_(out), attr_(static_cast<uint8_t>(info.wAttributes & 0xFF)) {
+  ConsoleScreen(HANDLE out, const CONSOLE_SCREEN_BUFFER_INFO& info, DWORD mode)
+      : out_(out), attr_(static_cast<uint8_t>(info.wAttributes & 0xFF)), mode_(mode) {
+    TakeMode();
     FollowScreen();
   }
+  ~ConsoleScreen() override { SetConsoleMode(out_, mode_); }
+
+  // A started program gets the console's mode as we found it.
+  bool Release() override {
+    SetConsoleMode(out_, mode_);
+    return Flush();
+  }
+  void Reclaim() override { TakeMode(); }
 
   void Write(std::string_view bytes) override {
     int columns, rows, top;
@@ -356,21 +347,28 @@ class ConsoleScreen : public Win32ConsoleBase {
         continue;
       }
       std::size_t run = 1;
-      while (run < bytes.size() && !IsControl(static_cast<uint8_t>(bytes[run]))) ++run;
+      while (run < bytes.size() && !IsControl(static_cast<uint8_t>(bytes[run])) && bytes[run] != '\t') ++run;
       const std::size_t room = static_cast<std::size_t>(std::max(info.dwSize.X - at.X, 1));
-      if (run < room) {
+      if (run < room && c != '\t') {
         Put(bytes.substr(0, run));
         bytes.remove_prefix(run);
         continue;
       }
-      // The last column is put in place without moving the cursor; then a line end.
-      Put(bytes.substr(0, room - 1));
-      const COORD edge{static_cast<SHORT>(info.dwSize.X - 1), at.Y};
+      // The last column, and a tab (which the console would expand), are put in place
+      // as cells without the console's processing; past the last column a line end.
+      const std::size_t through_console = c == '\t' ? 0 : room - 1;
+      Put(bytes.substr(0, through_console));
+      if (!GetConsoleScreenBufferInfo(out_, &info)) {
+        failed_ = true;
+        return;
+      }
+      const COORD cell = info.dwCursorPosition;
       DWORD done = 0;
-      WriteConsoleOutputCharacterA(out_, bytes.data() + room - 1, 1, edge, &done);
-      FillConsoleOutputAttribute(out_, info.wAttributes, 1, edge, &done);
-      Put("\r\n");
-      bytes.remove_prefix(room);
+      WriteConsoleOutputCharacterA(out_, bytes.data() + through_console, 1, cell, &done);
+      FillConsoleOutputAttribute(out_, info.wAttributes, 1, cell, &done);
+      if (cell.X + 1 < info.dwSize.X) SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(cell.X + 1), cell.Y});
+      else Put("\r\n");
+      bytes.remove_prefix(through_console + 1);
     }
   }
 
@@ -446,8 +444,16 @@ class ConsoleScreen : public Win32ConsoleBase {
     ScrollConsoleScreenBufferA(out_, &moved, &clip, COORD{l, t}, &fill);
   }
 
+  // The console's own processing for line ends and the wrap; no escape sequences, so
+  // nothing written can drive the console.
+  void TakeMode() {
+    SetConsoleMode(out_, (mode_ | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT) & ~kVirtualTerminalProcessing);
+  }
+  static constexpr DWORD kVirtualTerminalProcessing = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+
   HANDLE out_;
   uint8_t attr_;
+  DWORD mode_;   // as we found it
   int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;   // the text window on the screen
   bool whole_screen_ = true;
   bool failed_ = false;
@@ -455,9 +461,9 @@ class ConsoleScreen : public Win32ConsoleBase {
 
 // --- Standard output is a pipe or a file ----------------------------------------------
 
-class RedirectedOutput : public Win32ConsoleBase {
+class RedirectedOutput : public Win32Keyboard<ModelConsole> {
  public:
-  explicit RedirectedOutput(HANDLE out) : out_(out) {}
+  explicit RedirectedOutput(HANDLE out) : Win32Keyboard<ModelConsole>(80, 25, uint8_t{0x07}), out_(out) {}
   ~RedirectedOutput() override { Flush(); }
 
   void Write(std::string_view bytes) override {
@@ -471,23 +477,9 @@ class RedirectedOutput : public Win32ConsoleBase {
     return !failed_;
   }
 
-  int CursorColumn() override { return model_.CursorColumn(); }
-  int CursorRow() override { return model_.CursorRow(); }
-  void MoveCursor(int column, int row) override { model_.MoveCursor(column, row); }
-  void Window(int& l, int& t, int& r, int& b) override {
-    l = model_.left(); t = model_.top(); r = model_.right(); b = model_.bottom();
-  }
-  void SetWindow(int l, int t, int r, int b) override { model_.SetWindow(l, t, r, b); }
-  int Width() override { return model_.columns(); }
-  uint8_t Attribute() override { return model_.attr(); }
-  void SetAttribute(uint8_t attr) override { model_.set_attr(attr); }
-  ScreenImage ReadImage() override { return model_.Image(); }
-  void WriteImage(const ScreenImage& image) override { model_.SetImage(image); }
-
  private:
   static constexpr std::size_t kBufferLimit = 1 << 16;
   HANDLE out_;
-  CellModel model_{80, 25, 0x07};
   std::string buffer_;
   bool failed_ = false;
 };
@@ -515,8 +507,7 @@ bool SetupSystemConsole() {
     ReportOnStandardError("No way to get console screen buffer info\r\n");
     return false;
   }
-  SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
-  InstallConsole(std::make_unique<ConsoleScreen>(out, info));
+  InstallConsole(std::make_unique<ConsoleScreen>(out, info, mode));
   return true;
 }
 

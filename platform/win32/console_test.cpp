@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/virtual/console.h"
 #include "platform/win32/windows_api.h"
+#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 
 namespace platform {
@@ -20,9 +21,11 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::ScopedTempDir;
+using KeptConsole = testing_support::ScopedVirtualConsole;
 
-// Points one standard handle elsewhere, and the console slot at a spare console, for
-// the object's life.
+// Points one standard handle elsewhere for the object's life. The console slot gets a
+// spare virtual console meanwhile (the test's system console replaces it), so the one
+// in use before comes back after.
 class SwappedStdHandle {
  public:
   SwappedStdHandle(DWORD which, HANDLE handle) : which_(which), saved_(GetStdHandle(which)) {
@@ -33,15 +36,6 @@ class SwappedStdHandle {
  private:
   DWORD which_;
   HANDLE saved_;
-};
-
-class KeptConsole {
- public:
-  KeptConsole() : saved_(InstallConsole(std::make_unique<VirtualConsole>())) {}
-  ~KeptConsole() { InstallConsole(std::move(saved_)); }
-
- private:
-  std::unique_ptr<Console> saved_;
 };
 
 win32::ScopedHandle CreateForWriting(const std::string& path) {
@@ -148,6 +142,9 @@ TEST_F(Win32ScreenTest, WritesFollowTheRulesOfTheCellModel) {
       [](Console& c) { c.SetForeground(12); c.Write(" red"); c.NormalColors(); },
       [](Console& c) { c.MoveCursor(75, 3); c.Write("wraps past the edge"); },
       [](Console& c) { c.Write("ab\b\bX\a"); },
+      // Every byte but 7, 8, 10 and 13 is a cell: no tab expansion, no escape sequence.
+      [](Console& c) { c.MoveCursor(1, 5); c.Write(std::string("tab\t| esc\x1b[2J nul\0 del\x7f \x01\x1a", 26)); },
+      [](Console& c) { c.MoveCursor(79, 6); c.Write("\t\t\t"); },
       [](Console& c) { c.MoveCursor(1, 7); c.Write("\b|"); },
       [](Console& c) { c.MoveCursor(75, 8); c.Write("edge!\r\n"); },
       [](Console& c) { c.MoveCursor(81, 1); c.MoveCursor(1, 26); c.MoveCursor(0, 3); },
@@ -226,6 +223,39 @@ TEST_F(Win32ScreenTest, KeysComeAsOneByteOrAsZeroAndTheDosKeyCode) {
   for (int i = 0; i < 8; ++i) keys.push_back(console.ReadKey());
   EXPECT_EQ(keys, (std::vector<int>{'a', 0, 59, 0, 141, 0, 45, 13}));
   EXPECT_FALSE(console.KeyAvailable());  // only the lone Ctrl was left
+}
+
+TEST_F(Win32ScreenTest, TheReadLineEchoesAndEditsAsTyped) {
+  win32::ScopedHandle in(CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(in.valid());
+  FlushConsoleInputBuffer(in.get());
+  std::vector<INPUT_RECORD> events;
+  const auto type = [&](WORD vk, char ch) {
+    INPUT_RECORD r{};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent.bKeyDown = TRUE;
+    r.Event.KeyEvent.wRepeatCount = 1;
+    r.Event.KeyEvent.wVirtualKeyCode = vk;
+    r.Event.KeyEvent.uChar.AsciiChar = ch;
+    events.push_back(r);
+  };
+  for (const char c : std::string("abc")) type(static_cast<WORD>('A' + c - 'a'), c);
+  type(VK_BACK, '\b');
+  type(VK_F1, 0);         // no character
+  type(VK_ESCAPE, 27);    // clears the line
+  type('X', 'x');
+  type('Y', 'y');
+  type(VK_RETURN, '\r');
+  DWORD written = 0;
+  ASSERT_TRUE(WriteConsoleInputA(in.get(), events.data(), static_cast<DWORD>(events.size()), &written));
+  TheConsole().Write("> ");
+  std::string line;
+  ASSERT_TRUE(TheConsole().ReadLine(line, 255));
+  EXPECT_EQ(line, "xy");
+  EXPECT_EQ(Row(1), "> xy");
+  EXPECT_EQ(TheConsole().CursorRow(), 2);
+  EXPECT_EQ(TheConsole().CursorColumn(), 1);
 }
 
 TEST_F(Win32ScreenTest, AConsoleWithoutScreenInformationIsReported) {

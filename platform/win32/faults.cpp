@@ -4,13 +4,10 @@
 // handles them (an unhandled exception filter, not a vectored handler, so the system's
 // own guarded probes keep working); every other code goes on to the filter that was
 // there before.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
 #include <cstdint>
 
 #include "platform/termination.h"
+#include "platform/win32/windows_api.h"
 
 namespace platform {
 namespace {

@@ -13,7 +13,9 @@ int last_status = -1;
 }  // namespace
 
 uint16_t RunProgram(std::string_view program, std::string_view arguments) {
-  TheConsole().Flush();
+  // The child shares the console: what was written shows first, and a terminal is in
+  // its normal mode for it.
+  TheConsole().Release();
   std::fflush(stderr);
   last_status = -1;
   const std::string path(program);
@@ -41,6 +43,7 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
   const win32::ScopedHandle child(process.hProcess);
   CloseHandle(process.hThread);
   WaitForSingleObject(child.get(), INFINITE);
+  TheConsole().Reclaim();
   DWORD status = 0;
   if (GetExitCodeProcess(child.get(), &status)) last_status = static_cast<int>(status);
   SetDosError(0);

@@ -47,54 +47,8 @@ TEST(TourTest, TakesItsAnswerFromStandardInput) {
 
 #ifndef _WIN32
 
-// A cell of the pane: its glyph (UTF-8) and its colours as a DOS attribute byte.
-struct PaneCell {
-  std::string glyph;
-  int attr;
-};
-
-// The rows of `capture-pane -e`, the SGR sequences folded into each cell's attribute.
-std::vector<std::vector<PaneCell>> PaneCells(const std::string& capture) {
-  static const int kDosColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // ANSI colour number to DOS
-  std::vector<std::vector<PaneCell>> rows(1);
-  int fg = 7, bg = 0;
-  bool bold = false;
-  for (std::size_t i = 0; i < capture.size();) {
-    if (capture[i] == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
-      const std::size_t end = capture.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
-      if (end == std::string::npos) break;
-      if (capture[end] == 'm') {
-        std::vector<int> params = {0};
-        for (std::size_t j = i + 2; j < end; ++j) {
-          if (capture[j] == ';') params.push_back(0); else params.back() = params.back() * 10 + (capture[j] - '0');
-        }
-        for (const int p : params) {
-          if (p == 0) { fg = 7; bg = 0; bold = false; }
-          else if (p == 1) bold = true;
-          else if (p == 22) bold = false;
-          else if (p >= 30 && p <= 37) fg = kDosColor[p - 30];
-          else if (p == 39) fg = 7;
-          else if (p >= 40 && p <= 47) bg = kDosColor[p - 40];
-          else if (p == 49) bg = 0;
-          else if (p >= 90 && p <= 97) fg = kDosColor[p - 90] | 8;
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    if (capture[i] == '\n') {
-      rows.emplace_back();
-      ++i;
-      continue;
-    }
-    std::size_t length = 1;
-    const auto lead = static_cast<unsigned char>(capture[i]);
-    if (lead >= 0xF0) length = 4; else if (lead >= 0xE0) length = 3; else if (lead >= 0xC0) length = 2;
-    rows.back().push_back({capture.substr(i, length), (bold ? fg | 8 : fg) | bg << 4});
-    i += length;
-  }
-  return rows;
-}
+using testing_support::PaneCell;
+using testing_support::PaneCells;
 
 std::string RowText(const std::vector<PaneCell>& row) {
   std::string text;

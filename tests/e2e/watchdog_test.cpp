@@ -61,6 +61,20 @@ TEST(Watchdog, SilentCodesPassToTheEarlierExitRoutineAndKeepTheCode) {
   }
 }
 
+// A return from main ends through the exit-routine chain like a halt with its value.
+TEST(Watchdog, AReturnFromMainGoesThroughTheChain) {
+  const RunResult silent = RunClient({"return", "0"});
+  EXPECT_EQ(silent.exit_code, 0);
+  EXPECT_EQ(silent.out, std::string(kEarlierRoutineLine) + "\r\n");
+  const RunResult plain = RunClient({"plain", "return", "4"});
+  EXPECT_EQ(plain.exit_code, 4);
+  EXPECT_EQ(plain.out, std::string(kEarlierRoutineLine) + "\r\n");
+  const RunResult report = RunClient({"return", "4"}, "\r\n");
+  EXPECT_EQ(report.exit_code, 1);
+  ExpectLinesMatch(Lines(report.out), ReportPattern("4", "0000:0000", "Too many open files (no handles left)."),
+                   report.out);
+}
+
 TEST(Watchdog, InstalledTwiceItStillHandsOnAndReportsOnce) {
   const RunResult silent = RunClient({"twice", "halt", "0"});
   EXPECT_EQ(silent.exit_code, 0);
@@ -123,6 +137,16 @@ TEST(Watchdog, WithoutTheWatchdogARuntimeErrorEndsWithItsNumberAndALine) {
     EXPECT_EQ(r.err.rfind("Runtime error " + std::to_string(c.code) + " at ", 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+TEST(Watchdog, TheRuntimeErrorLineFollowsTheOutputWrittenBefore) {
+  RunOptions options;
+  options.errors_to_out = true;  // both into one stream, in the order they were written
+  const RunResult r = testing_support::RunCaptured(BuildProgram("watchdog_client"), {"plain", "divide"}, options);
+  EXPECT_EQ(r.exit_code, 200);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex(Quoted(std::string(kEarlierRoutineLine) + "\r\n") +
+                                                 "Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\r?\n")))
+      << r.out;
 }
 
 const std::vector<std::string> kOutOfMemoryScreen = {

@@ -110,6 +110,7 @@ struct RunOptions {
   std::string cwd;                                  // empty: the current directory
   std::map<std::string, std::optional<std::string>> env;  // set (value) or unset (nullopt)
   std::string stdin_text;                           // fed to standard input, then closed
+  bool errors_to_out = false;                       // standard error into `out` too, in order
 };
 
 struct RunResult {

@@ -145,7 +145,7 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in_read.get();
   startup.hStdOutput = out_write.get();
-  startup.hStdError = err_write.get();
+  startup.hStdError = options.errors_to_out ? out_write.get() : err_write.get();
   PROCESS_INFORMATION process{};
   RunResult result;
   const BOOL started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,

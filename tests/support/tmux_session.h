@@ -6,20 +6,95 @@
 #ifndef _WIN32
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/posix/terminal_screen.h"
+#include "platform/utf8.h"
 #include "tests/support/test_support.h"
 
 namespace testing_support {
 
+// A column of the pane: its glyph (UTF-8; empty for the second column of a wide
+// glyph) and its colours as a DOS attribute byte: the terminal's own colours are
+// light grey on black, bold or a bright colour sets the intensity bit, blink bit 7.
+struct PaneCell {
+  std::string glyph;
+  int attr;
+};
+
+// The rows of `capture-pane -e`, the colour sequences folded into each column.
+inline std::vector<std::vector<PaneCell>> PaneCells(const std::string& capture) {
+  static const int kDosColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // ANSI colour number to DOS
+  std::vector<std::vector<PaneCell>> rows(1);
+  int fg = 7, bg = 0;
+  bool bold = false, blink = false;
+  for (std::size_t i = 0; i < capture.size();) {
+    if (capture[i] == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+      const std::size_t end = capture.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
+      if (end == std::string::npos) break;
+      if (capture[end] == 'm') {
+        std::vector<int> params = {0};
+        for (std::size_t j = i + 2; j < end; ++j) {
+          if (capture[j] == ';') params.push_back(0); else params.back() = params.back() * 10 + (capture[j] - '0');
+        }
+        for (std::size_t k = 0; k < params.size(); ++k) {
+          const int p = params[k];
+          if (p == 0) { fg = 7; bg = 0; bold = blink = false; }
+          else if (p == 1) bold = true;
+          else if (p == 22) bold = false;
+          else if (p == 5) blink = true;
+          else if (p == 25) blink = false;
+          else if (p >= 30 && p <= 37) fg = kDosColor[p - 30];
+          else if (p == 39) fg = 7;
+          else if (p >= 40 && p <= 47) bg = kDosColor[p - 40];
+          else if (p == 49) bg = 0;
+          else if (p >= 90 && p <= 97) fg = kDosColor[p - 90] | 8;
+          else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+            const int n = params[k + 2];  // the 16 colours in the 256-colour form
+            (p == 38 ? fg : bg) = kDosColor[n & 7] | (p == 38 ? n & 8 : 0);
+            k += 2;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    if (capture[i] == '\n') {
+      rows.emplace_back();
+      ++i;
+      continue;
+    }
+    const std::size_t length = std::max<std::size_t>(platform::Utf8SequenceAt(capture, i), 1);
+    const int attr = (bold ? fg | 8 : fg) | bg << 4 | (blink ? 0x80 : 0);
+    rows.back().push_back({capture.substr(i, length), attr});
+    if (length > 1 && platform::TerminalWidth(platform::Utf8CodePoint(capture, i, length)) == 2)
+      rows.back().push_back({"", attr});  // the second column of a wide glyph
+    i += length;
+  }
+  return rows;
+}
+
 class TmuxSession {
  public:
-  static bool Available() { return access(kTmux, X_OK) == 0; }
+  // False when tmux is missing, and the test skips; in CI, where every tool the tests
+  // need is installed, that is a failure of the test too.
+  static bool Available() {
+    if (access(kTmux, X_OK) == 0) return true;
+    const char* ci = std::getenv("CI");
+    const std::string value = ci != nullptr ? ci : "";
+    if (!value.empty() && value != "0" && value != "false" && value != "no") ADD_FAILURE() << "tmux is not installed";
+    return false;
+  }
 
   TmuxSession(const std::string& command, int columns, int rows)
       : name_("sonvia-test-" + std::to_string(getpid())), socket_(dir_ / "tmux.sock") {
@@ -50,12 +125,37 @@ class TmuxSession {
     return screen;
   }
 
+  // Every column of the pane, trailing blanks too, with the colours as sequences.
+  std::string CaptureColumns() { return Tmux({"capture-pane", "-p", "-e", "-N", "-t", name_}).out; }
+  // The pane's rows of text.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    std::istringstream in(Capture());
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    return rows;
+  }
+  // The rows that went off the top of the pane.
+  std::string History() { return Tmux({"capture-pane", "-p", "-S", "-", "-E", "-1", "-t", name_}).out; }
+
   // Keys as tmux names them ("n", "Escape", "Enter", "F1", "Up").
   void SendKeys(const std::vector<std::string>& keys) {
     std::vector<std::string> args = {"send-keys", "-t", name_};
     args.insert(args.end(), keys.begin(), keys.end());
     Tmux(args);
   }
+  // Bytes as they stand, as a terminal tmux does not know would send them for a key.
+  void SendBytes(const std::string& bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", name_, "-H"};
+    char hex[4];
+    for (const char c : bytes) {
+      std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(c));
+      args.push_back(hex);
+    }
+    Tmux(args);
+  }
+  // Everything the program in the pane sends to the terminal from now on goes into
+  // the file `path` too.
+  void RecordOutput(const std::string& path) { Tmux({"pipe-pane", "-t", name_, "cat > '" + path + "'"}); }
 
   // The cursor, 0-based column and row of the pane.
   std::pair<int, int> Cursor() {

@@ -2,6 +2,7 @@
 // its own, installs the watchdog (unless the first argument is "plain") and then ends
 // the way its arguments say:
 //   halt N        halts with code N
+//   return N      returns N from main
 //   divide        divides by zero
 //   segv          writes through a null pointer
 //   stack         recurses until the stack is exhausted
@@ -52,10 +53,12 @@ int main(int argc, char** argv) {
   const std::string action = args.empty() ? "" : args[0];
   const std::string operand = args.size() > 1 ? args[1] : "";
   if (action == "halt") toolbox::Halt(static_cast<uint16_t>(std::atoi(operand.c_str())));
+  if (action == "return") return std::atoi(operand.c_str());
   if (action == "divide") toolbox::Halt(static_cast<uint16_t>(dividend / zero));
   if (action == "segv") toolbox::Halt(static_cast<uint16_t>(*null_pointer = 1));
   if (action == "stack") toolbox::Halt(static_cast<uint16_t>(Recurse(0)));
   if (action == "oom") toolbox::HaltOutOfMemory(operand);
-  platform::TheConsole().WriteLine("usage: watchdog_client [plain|twice] halt N | divide | segv | stack | oom MODULE");
+  platform::TheConsole().WriteLine(
+      "usage: watchdog_client [plain|twice] halt N | return N | divide | segv | stack | oom MODULE");
   toolbox::Halt(2);
 }
