@@ -21,8 +21,9 @@ namespace {
 namespace ts = testing_support;
 namespace fs = std::filesystem;
 
-// Relative path -> content; a path ending in "/" is a directory.
-using Files = std::map<std::string, std::string>;
+using ts::Files;
+using ts::Populate;
+using ts::Snapshot;
 
 struct Outcome {
   int exit_code = -1;
@@ -31,31 +32,6 @@ struct Outcome {
 };
 
 std::string Quiet(std::string_view body) { return "@Echo Off\r\n" + std::string(body); }
-
-void Populate(const std::string& dir, const Files& files) {
-  for (const auto& [name, content] : files) {
-    const fs::path path = fs::path(dir) / name;
-    if (name.back() == '/') {
-      fs::create_directories(path);
-    } else {
-      fs::create_directories(path.parent_path());
-      ts::WriteFile(path.string(), content);
-    }
-  }
-}
-
-Files Snapshot(const std::string& dir) {
-  Files files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(entry.path(), dir).string();
-    if (entry.is_directory() && !entry.is_symlink()) {
-      files[name + "/"] = "";
-    } else {
-      files[name] = ts::ReadFile(entry.path().string()).value_or("<unreadable>");
-    }
-  }
-  return files;
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -65,6 +65,8 @@ TEST_F(DirSearchTest, NothingFoundSetsTheDosError) {
   EXPECT_EQ(DosError(), 2);
   EXPECT_FALSE(s.First(dir_ / "nodir/*.*", kAttrAnyFile));
   EXPECT_EQ(DosError(), 3);
+  EXPECT_FALSE(s.First(dir_ / "nodir/missing.mp3", kAttrAnyFile));
+  EXPECT_EQ(DosError(), 3);
 }
 
 #ifndef _WIN32
@@ -104,7 +106,7 @@ TEST_F(CurrentDirectoryTest, FailuresLeaveTheDirectoryAndRaiseAnError) {
   const std::string before = CurrentDirectory();
   for (const char* bad : {"", "missing", "file"}) {
     ChangeDirectory(bad);
-    EXPECT_NE(TakeIoError(), 0) << "'" << bad << "'";
+    EXPECT_EQ(TakeIoError(), 3) << "'" << bad << "'";  // path not found
     EXPECT_EQ(CurrentDirectory(), before);
   }
 }

@@ -1,9 +1,10 @@
-// The process environment and the program's own file.
+// The process environment, the program's own file and its command-line arguments.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,18 @@ std::string GetEnv(std::string_view name);
 
 // The running program's file path, absolute.
 std::string ProgramFilePath();
+
+// The program's command-line arguments after its own name, as the system handed them
+// to the program's entry; the ones set by SetProgramArguments while there are such.
+std::vector<std::string> ProgramArguments();
+// Makes ProgramArguments give `arguments` from now on (tests, and programs that take
+// their arguments from elsewhere); nullopt gives back the system's.
+void SetProgramArguments(std::optional<std::vector<std::string>> arguments);
+
+namespace detail {
+// The backend's reading of the arguments (environment.cpp of each platform).
+std::vector<std::string> SystemArguments();
+}  // namespace detail
 
 // The kernel or system version as major and minor number.
 void OsVersion(int& major, int& minor);

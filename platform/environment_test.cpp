@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/environment.h"
 #include "tests/support/test_support.h"
@@ -45,6 +47,18 @@ TEST(EnvironmentTest, ProgramFilePathIsAbsolute) {
   ASSERT_FALSE(self.empty());
   EXPECT_EQ(self[0], '/');
 #endif
+}
+
+TEST(EnvironmentTest, ProgramArgumentsAreWhatTheEntryGotUnlessSet) {
+  // GoogleTest keeps the vector main handed it, the program's name first.
+  const std::vector<std::string> from_main = ::testing::internal::GetArgvs();
+  ASSERT_FALSE(from_main.empty());
+  EXPECT_EQ(ProgramArguments(), std::vector<std::string>(from_main.begin() + 1, from_main.end()));
+
+  SetProgramArguments(std::vector<std::string>{"song list.m3u", ""});
+  EXPECT_EQ(ProgramArguments(), (std::vector<std::string>{"song list.m3u", ""}));
+  SetProgramArguments(std::nullopt);
+  EXPECT_EQ(ProgramArguments().size(), from_main.size() - 1);
 }
 
 }  // namespace

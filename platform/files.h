@@ -1,8 +1,11 @@
-// File system operations on names: the current directory, absolute paths, erasing.
-// Names are bytes, handed to the system unchanged. Text files are in text_file.h, the
-// directory search in dir_search.h.
+// File system operations on names: the current directory, absolute paths, making
+// directories, attributes, erasing. Names are bytes, handed to the system unchanged.
+// Text files are in text_file.h, byte-wise files in byte_file.h, the directory search
+// in dir_search.h.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +17,32 @@ std::string CurrentDirectory();
 // missing or empty name). Does nothing while an error is pending.
 void ChangeDirectory(std::string_view path);
 // The absolute form of `path` (relative paths taken from the current directory,
-// "." and ".." folded); the path need not exist.
+// "." and ".." folded, links not followed on POSIX); the path need not exist. The
+// empty path stands for "."; a trailing separator stays, as Windows keeps it. nullopt
+// when the system cannot make it (a relative path while the current directory cannot
+// be read, say).
+std::optional<std::string> FullPath(std::string_view path);
+// FullPath (on POSIX without a trailing "/" but at the root), or `path` itself when
+// there is none.
 std::string AbsolutePath(std::string_view path);
+// Makes the directory `path`; the levels above it must exist. A failure leaves an I/O
+// error pending: 5 when something of that name exists or it may not be made, 3 when
+// the way to it is missing (or the name is empty). Does nothing while an error is
+// pending.
+void MakeDirectory(std::string_view path);
+// Sets the attributes of the file or directory `name` to the read-only, hidden,
+// system and archive bits of `attr` (dir_search.h numbers them), clearing the others.
+// On POSIX only read-only means something: it is the owner's write permission. Like
+// the directory search it reports through DosError (0, or the DOS code of the
+// failure), so a pending I/O error does not hold it back.
+void SetAttributes(std::string_view name, uint8_t attr);
 // Removes a file; a failure leaves an I/O error pending.
 void EraseFile(std::string_view name);
+
+// Opens the process's standard output for writing as a plain byte stream. A failure
+// leaves an I/O error pending: 6 when standard output is closed, 5 when it is open
+// for reading only (POSIX). Counts as a file open for injected faults; does nothing
+// while an error is pending.
+void OpenStandardOutput();
 
 }  // namespace platform

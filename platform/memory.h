@@ -1,8 +1,9 @@
-// The memory manager's heap figures, for the toolbox's report screens. Each backend
-// gives the nearest figures its allocator offers.
+// The memory manager's heap figures, for the toolbox's report screens and its
+// free-memory figure. Each backend gives the nearest figures its allocator offers.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -15,5 +16,11 @@ struct HeapFigures {
 
 // The figures at the moment of the call; all 0 where the allocator gives none.
 HeapFigures ReadHeapFigures();
+
+// The free bytes inside the heap (total_free above), or the faked figure while a test
+// has set one.
+int64_t FreeHeapBytes();
+// Test hook: FreeHeapBytes gives `bytes` from now on; nullopt gives back the heap's.
+void FakeFreeHeapBytes(std::optional<int64_t> bytes);
 
 }  // namespace platform

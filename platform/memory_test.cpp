@@ -16,5 +16,15 @@ TEST(HeapFigures, DescribeAHeapInUse) {
   EXPECT_LE(heap.largest_free, heap.total_free);
 }
 
+TEST(HeapFigures, TheFreeFigureCanBeFaked) {
+  EXPECT_GE(FreeHeapBytes(), 0);
+  FakeFreeHeapBytes(10240);
+  EXPECT_EQ(FreeHeapBytes(), 10240);
+  FakeFreeHeapBytes(0);
+  EXPECT_EQ(FreeHeapBytes(), 0);
+  FakeFreeHeapBytes(std::nullopt);
+  EXPECT_GE(FreeHeapBytes(), 0);
+}
+
 }  // namespace
 }  // namespace platform

@@ -79,10 +79,8 @@ struct TextFile::Impl {
 
   // Opens for `mode`, closing what was open; failures leave their code pending.
   void Open(const std::string& name, Mode new_mode) {
-    uint16_t code = FileFaults::Hit('o');
-    if (code == 0 && name.empty()) code = 2;
-    RawFile::Handle opened = RawFile::kNoHandle;
-    if (code == 0) opened = RawFile::Open(name, new_mode == Mode::kWrite, code);
+    uint16_t code = 0;
+    const RawFile::Handle opened = RawFile::OpenByName(name, new_mode == Mode::kWrite, code);
     if (opened == RawFile::kNoHandle) {
       RaiseIoError(code);
       return;

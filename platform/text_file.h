@@ -14,7 +14,9 @@ namespace platform {
 inline constexpr char kEndOfFileMark = 26;
 
 // A text file read or written line by line, buffered. Every operation but Assign does
-// nothing while an I/O error is pending; failures leave their code pending.
+// nothing while an I/O error is pending; failures leave their code pending. The empty
+// name stands for the program's standard input when reading (and fails with 2 when
+// writing).
 // Reading: a line ends at CR, LF or CR LF; ReadLine keeps the first `limit` bytes and
 // skips the rest of the line; at the end of the file it gives the empty text.
 // Writing: WriteLine adds CR LF. Write errors may surface at a later WriteLine or at

@@ -249,7 +249,6 @@ TEST_F(TextFileTest, OpenFailuresGiveDosCodes) {
       {dir_ / "missing.m3u", 2},
       {dir_ / "no-such-dir/x.m3u", 3},
       {dir_ / "folder", 5},
-      {"", 2},
   };
   for (const Case& c : cases) {
     TextFile f;
@@ -262,6 +261,12 @@ TEST_F(TextFileTest, OpenFailuresGiveDosCodes) {
   w.Assign(dir_ / "folder");
   w.Rewrite();
   EXPECT_EQ(TakeIoError(), 5);
+  // Reading, the empty name is standard input (byte_file_test.cpp reads it); writing
+  // it names no file.
+  w.Assign("");
+  w.Rewrite();
+  EXPECT_EQ(TakeIoError(), 2);
+  EXPECT_FALSE(w.IsOpen());
 }
 
 TEST_F(TextFileTest, APendingErrorStopsEveryLaterOperationUntilItIsRead) {

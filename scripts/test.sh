@@ -1,20 +1,85 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native suite, then the Windows suite (cross-built
-# with mingw-w64, run under Wine with its own prefix) when both are installed.
+# Builds and runs every test: the native suite; the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer (preset asan) when the compiler has them; the same with the
+# plain (non-SIMD) byte loops (preset plain); then the Windows suite, cross-built with
+# mingw-w64 and run under Wine with its own prefix.
+#
+# With CI set (CI=true, as CI services set it) every part must run: a Windows suite that
+# cannot run, a compiler without the sanitizers or a missing playlist corpus fails the
+# run. Without CI such a part is skipped, and the run ends by saying what was skipped.
+# The corpus is $SONVIA_PLAYLIST_CORPUS, or shared/corpus/playlists beside the repository.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
+case "${CI:-}" in
+  "" | 0 | false | FALSE | False | no) ci=false ;;
+  *) ci=true ;;
+esac
+skipped=()
+# cannot_run WHAT: fails the run under CI; otherwise notes WHAT as skipped.
+cannot_run() {
+  if $ci; then
+    echo "FAILED (CI is set): $1" >&2
+    exit 1
+  fi
+  echo "SKIPPED: $1" >&2
+  skipped+=("$1")
+}
+
+# suite PRESET: configures, builds and runs the tests of one preset.
+suite() {
+  echo "=== $1 ==="
+  cmake --preset "$1"
+  cmake --build --preset "$1" -j "$jobs"
+  ctest --preset "$1" -j "$jobs"
+}
+
+# True when the compiler CMake will use builds and runs a program with both sanitizers.
+sanitizers_work() {
+  local probe ok=false
+  probe=$(mktemp -d "${TMPDIR:-/tmp}/sonvia-probe-XXXXXX")
+  printf 'int main() { return 0; }\n' > "$probe/probe.cpp"
+  if "${CXX:-c++}" -fsanitize=address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 &&
+    "$probe/probe" >/dev/null 2>&1; then
+    ok=true
+  fi
+  rm -rf -- "$probe"
+  $ok
+}
+
 # The Windows suite is part of every full run; only where the packages cannot be had
-# (no apt-get, not root) does it fall back to the native suite.
+# (no apt-get, not root) does it fall back to the native packages.
 bash scripts/deps.sh --windows || bash scripts/deps.sh
 
-cmake --preset default
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+# What cannot run is known before anything is built, so that CI fails at once.
+corpus=${SONVIA_PLAYLIST_CORPUS:-$root/../shared/corpus/playlists}
+if [ -d "$corpus" ]; then
+  # Absolute, so every test program (cwd of its own, Wine's too) reads the same folder.
+  SONVIA_PLAYLIST_CORPUS=$(cd "$corpus" && pwd)
+  export SONVIA_PLAYLIST_CORPUS
+else
+  cannot_run "no playlist corpus at $corpus (set SONVIA_PLAYLIST_CORPUS): its test skips"
+fi
 
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null && command -v flock >/dev/null; then
+asan=true
+if ! sanitizers_work; then
+  asan=false
+  cannot_run "the sanitizer suite: ${CXX:-c++} cannot build and run a program with -fsanitize=address,undefined"
+fi
+windows=true
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null || ! command -v flock >/dev/null; then
+  windows=false
+  cannot_run "the Windows suite: mingw-w64 (x86_64-w64-mingw32-g++-posix), wine or flock is not installed"
+fi
+
+suite default
+if $asan; then suite asan; fi
+suite plain
+
+if $windows; then
+  echo "=== windows ==="
   cmake --preset windows
   cmake --build --preset windows -j "$jobs"
   export WINEPREFIX="$root/build-windows/wineprefix" WINEDEBUG=-all
@@ -28,8 +93,13 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/n
   scripts/wine-prefix.sh
   # Wine's own services start with the first program and live as long as the server.
   # Started here, they hold no pipe of ctest's, which would wait for them to close.
+  # ctest lists the test cases through Wine when it starts, inside this server too.
   wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
   ctest --preset windows -j "$jobs"
-else
-  echo "Windows suite skipped: mingw-w64 (x86_64-w64-mingw32-g++-posix), wine or flock is not installed."
+fi
+
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo
+  echo "All suites that ran passed, but these parts did not run:"
+  printf '  - %s\n' "${skipped[@]}"
 fi

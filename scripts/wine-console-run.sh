@@ -5,13 +5,8 @@
 # a failure here: running them is the point. Without tmux it ends with 77, which ctest
 # shows as a skipped test.
 set -euo pipefail
-if ! command -v tmux >/dev/null; then
-  echo "tmux is not installed: the console tests did not run."
-  exit 77
-fi
-work=$(mktemp -d)
-socket="$work/tmux.sock"
-trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+not_run="the console tests"
+source "$(dirname "$0")/tmux-scratch.sh"
 {
   printf '%q ' "$(cd "$(dirname "$0")" && pwd)/wine-run.sh" "$@" --gtest_color=no
   printf '\necho $? > %q\nsleep 600\n' "$work/rc"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -89,39 +88,20 @@ class DirectoryModeInProcess : public testing::Test {
   void SetUp() override {
     ResetOptions();
     saved_console_ = platform::InstallConsole(std::make_unique<platform::VirtualConsole>());
-    const char* comspec = std::getenv("COMSPEC");
-    saved_comspec_ = comspec != nullptr ? std::optional<std::string>(comspec) : std::nullopt;
-    SetComspec(dir_ / "no-such-interpreter");
   }
   void TearDown() override {
     platform::InstallConsole(std::move(saved_console_));
-    if (saved_comspec_) {
-      SetComspec(*saved_comspec_);
-    } else {
-#ifdef _WIN32
-      _putenv_s("COMSPEC", "");
-#else
-      unsetenv("COMSPEC");
-#endif
-    }
     ResetOptions();
-  }
-  static void SetComspec(const std::string& value) {
-#ifdef _WIN32
-    _putenv_s("COMSPEC", value.c_str());
-#else
-    setenv("COMSPEC", value.c_str(), 1);
-#endif
   }
   const std::string& Output() {
     return static_cast<platform::VirtualConsole&>(platform::TheConsole()).output();
   }
 
   ScopedTempDir dir_;
+  testing_support::ScopedEnv comspec_{"COMSPEC", dir_ / "no-such-interpreter"};
 
  private:
   std::unique_ptr<platform::Console> saved_console_;
-  std::optional<std::string> saved_comspec_;
 };
 
 TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryIsKept) {

@@ -77,7 +77,7 @@ bool DirSearch::First(std::string_view pattern, uint8_t mask) {
     const std::string path(pattern);
     struct stat st;
     if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) {
-      SetDosError(errno == ENOTDIR || errno == ENAMETOOLONG ? 3 : 2);
+      SetDosError(errno == ENOENT ? NotFoundCode(path) : DosCodeFromNative(errno, 2));
       return false;
     }
     const uint8_t attr = AttributesOf(last, st);
@@ -91,7 +91,9 @@ bool DirSearch::First(std::string_view pattern, uint8_t mask) {
   }
   impl_->dir = opendir(dir.c_str());
   if (impl_->dir == nullptr) {
-    SetDosError(3);
+    // What is missing here is the directory: path not found.
+    const uint16_t code = DosCodeFromNative(errno, 3);
+    SetDosError(code == 2 ? 3 : code);
     return false;
   }
   impl_->dir_fd = dirfd(impl_->dir);

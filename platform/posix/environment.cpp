@@ -1,9 +1,11 @@
-// POSIX environment, the program's own path and the kernel version.
+// POSIX environment, the program's own path and arguments, and the kernel version.
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,19 @@ std::string ProgramFilePath() {
     if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
     buf.resize(buf.size() * 2);
   }
+}
+
+std::vector<std::string> detail::SystemArguments() {
+  // The kernel keeps the argument vector as it was handed over: NUL-ended strings,
+  // the program's own name first.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  for (std::size_t end; (end = all.find('\0', start)) != std::string::npos; start = end + 1)
+    arguments.emplace_back(all, start, end - start);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
 }
 
 void OsVersion(int& major, int& minor) {

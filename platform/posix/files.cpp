@@ -1,5 +1,8 @@
 // POSIX file system operations on names: the current directory, absolute paths,
-// erasing. Names go to the system unchanged.
+// making directories, attributes, erasing, standard output as a stream. Names go to
+// the system unchanged.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,19 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/dir_search.h"
 #include "platform/errors.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 
 namespace platform {
 
-std::string CurrentDirectory() {
+namespace {
+
+std::optional<std::string> ReadCurrentDirectory() {
   std::vector<char> buf(4096);
   while (getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE) return ".";
+    if (errno != ERANGE) return std::nullopt;
     buf.resize(buf.size() * 2);
   }
-  return buf.data();
+  return std::string(buf.data());
 }
+
+}  // namespace
+
+std::string CurrentDirectory() { return ReadCurrentDirectory().value_or("."); }
 
 void ChangeDirectory(std::string_view path) {
   if (IoErrorPending()) return;
@@ -28,12 +39,22 @@ void ChangeDirectory(std::string_view path) {
     return;
   }
   if (chdir(std::string(path).c_str()) != 0) {
-    RaiseIoError(errno == EACCES ? 5 : 3);
+    // What is missing here is a directory: path not found.
+    const uint16_t code = DosCodeFromNative(errno, 3);
+    RaiseIoError(code == 2 ? 3 : code);
   }
 }
 
-std::string AbsolutePath(std::string_view path) {
-  std::string full = !path.empty() && path[0] == '/' ? std::string(path) : CurrentDirectory() + "/" + std::string(path);
+std::optional<std::string> FullPath(std::string_view path) {
+  std::string full;
+  if (!path.empty() && path[0] == '/') {
+    full = path;
+  } else {
+    const std::optional<std::string> current = ReadCurrentDirectory();
+    if (!current) return std::nullopt;
+    full = *current + "/" + std::string(path);
+  }
+  // By the text alone: ".." takes away the level before it, even where that is a link.
   std::vector<std::string> parts;
   std::size_t i = 0;
   while (i <= full.size()) {
@@ -48,12 +69,60 @@ std::string AbsolutePath(std::string_view path) {
   }
   std::string result;
   for (const std::string& part : parts) result += "/" + part;
-  return result.empty() ? "/" : result;
+  // As on Windows, a path that ends in the separator names no file and keeps it.
+  if (result.empty() || path.ends_with('/')) result += "/";
+  return result;
+}
+
+std::string AbsolutePath(std::string_view path) {
+  std::optional<std::string> full = FullPath(path);
+  if (!full) return std::string(path);
+  if (full->size() > 1 && full->back() == '/') full->pop_back();
+  return *full;
+}
+
+void MakeDirectory(std::string_view path) {
+  if (IoErrorPending()) return;
+  if (path.empty()) {
+    RaiseIoError(3);
+    return;
+  }
+  if (mkdir(std::string(path).c_str(), 0777) != 0) {
+    // A missing level on the way is "path not found" to DOS, not "file not found".
+    RaiseIoError(errno == ENOENT ? 3 : DosCodeFromNative(errno, 5));
+  }
+}
+
+void SetAttributes(std::string_view name, uint8_t attr) {
+  const std::string path(name);
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) {
+    SetDosError(path.empty() ? 2 : errno == ENOENT ? NotFoundCode(path) : DosCodeFromNative(errno, 5));
+    return;
+  }
+  mode_t mode = st.st_mode & 07777;
+  const mode_t wanted = (attr & kAttrReadOnly) != 0 ? mode & ~S_IWUSR : mode | S_IWUSR;
+  // Unchanged is no change: nothing to ask, so another owner's file is no failure.
+  SetDosError(wanted == mode || chmod(path.c_str(), wanted) == 0 ? 0 : DosCodeFromNative(errno, 5));
 }
 
 void EraseFile(std::string_view name) {
   if (IoErrorPending()) return;
   if (name.empty() || unlink(std::string(name).c_str()) != 0) RaiseIoError(name.empty() ? 2 : DosCodeFromNative(errno, 5));
+}
+
+void OpenStandardOutput() {
+  if (IoErrorPending()) return;
+  if (const uint16_t code = FileFaults::Hit('o')) {
+    RaiseIoError(code);
+    return;
+  }
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0) {
+    RaiseIoError(6);
+  } else if ((flags & O_ACCMODE) == O_RDONLY) {
+    RaiseIoError(5);
+  }
 }
 
 }  // namespace platform

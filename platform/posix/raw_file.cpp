@@ -1,5 +1,5 @@
-// POSIX raw file calls under text files: file descriptors. Names go to the system
-// unchanged.
+// POSIX raw file calls under file objects: file descriptors. Names go to the system
+// unchanged. POSIX has no sharing modes, so every open for reading is the same.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 
 namespace platform {
 
-RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& code) {
+RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& code, Sharing) {
   const int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
   int fd;
   do {
@@ -26,6 +26,15 @@ RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& cod
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     code = 5;
+    return kNoHandle;
+  }
+  return fd;
+}
+
+RawFile::Handle RawFile::OpenStandardInput(uint16_t& code) {
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    code = DosCodeFromNative(errno, 6);
     return kNoHandle;
   }
   return fd;
@@ -50,6 +59,5 @@ bool RawFile::Write(Handle file, const char* data, std::size_t size) {
 }
 
 bool RawFile::Close(Handle file) { return ::close(static_cast<int>(file)) == 0; }
-
 
 }  // namespace platform

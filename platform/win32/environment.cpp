@@ -1,5 +1,8 @@
-// Win32 environment, the program's own path and the system version.
+// Win32 environment, the program's own path and arguments, and the system version.
+#include <stdlib.h>
+
 #include <string>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/environment.h"
@@ -33,6 +36,13 @@ std::string ProgramFilePath() {
         return n == size ? size * 2 : n;  // cut short: ask again with more room
       },
       std::string());
+}
+
+std::vector<std::string> detail::SystemArguments() {
+  // The C runtime's parse of the command line, the one main receives.
+  std::vector<std::string> arguments;
+  for (int i = 1; i < __argc && __argv != nullptr; ++i) arguments.emplace_back(__argv[i]);
+  return arguments;
 }
 
 void OsVersion(int& major, int& minor) {

@@ -1,8 +1,11 @@
 // Win32 file system operations on names: the current directory, absolute paths,
-// erasing. Names are bytes of the ANSI code page, handed to the system unchanged.
+// making directories, attributes, erasing. Names are bytes of the ANSI code page,
+// handed to the system unchanged.
 #include <string>
 
+#include "platform/dir_search.h"
 #include "platform/errors.h"
+#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/win32/windows_api.h"
 
@@ -25,10 +28,42 @@ void ChangeDirectory(std::string_view path) {
   }
 }
 
-std::string AbsolutePath(std::string_view path) {
+std::optional<std::string> FullPath(std::string_view path) {
   const std::string text(path.empty() ? "." : path);
-  return win32::TextOfCall(
-      [&text](char* buffer, DWORD size) { return GetFullPathNameA(text.c_str(), size, buffer, nullptr); }, text);
+  // A full path is never empty, so the empty text can stand for a failed call.
+  std::string full = win32::TextOfCall(
+      [&text](char* buffer, DWORD size) { return GetFullPathNameA(text.c_str(), size, buffer, nullptr); },
+      std::string());
+  if (full.empty()) return std::nullopt;
+  return full;
+}
+
+std::string AbsolutePath(std::string_view path) {
+  return FullPath(path).value_or(std::string(path.empty() ? "." : path));
+}
+
+void MakeDirectory(std::string_view path) {
+  if (IoErrorPending()) return;
+  if (path.empty()) {
+    RaiseIoError(3);
+    return;
+  }
+  if (!CreateDirectoryA(std::string(path).c_str(), nullptr)) {
+    const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), 5);
+    RaiseIoError(code == 2 ? 3 : code);
+  }
+}
+
+void SetAttributes(std::string_view name, uint8_t attr) {
+  // The DOS bits share their values with FILE_ATTRIBUTE_*; none of them set is
+  // FILE_ATTRIBUTE_NORMAL, since 0 would leave the attributes as they are.
+  const DWORD bits = attr & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
+  if (name.empty()) {
+    SetDosError(2);
+    return;
+  }
+  const bool ok = SetFileAttributesA(std::string(name).c_str(), bits != 0 ? bits : FILE_ATTRIBUTE_NORMAL);
+  SetDosError(ok ? 0 : DosCodeFromNative(static_cast<int>(GetLastError()), 5));
 }
 
 void EraseFile(std::string_view name) {
@@ -38,6 +73,22 @@ void EraseFile(std::string_view name) {
     return;
   }
   if (!DeleteFileA(std::string(name).c_str())) RaiseIoError(DosCodeFromNative(static_cast<int>(GetLastError()), 5));
+}
+
+void OpenStandardOutput() {
+  if (IoErrorPending()) return;
+  if (const uint16_t code = FileFaults::Hit('o')) {
+    RaiseIoError(code);
+    return;
+  }
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  bool open = out != nullptr && out != INVALID_HANDLE_VALUE;
+  if (open) {
+    // A handle that was closed behind the process's back has no file type.
+    SetLastError(NO_ERROR);
+    open = GetFileType(out) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+  }
+  if (!open) RaiseIoError(6);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Win32 raw file calls under text files: CreateFileA, ReadFile, WriteFile. Names are
+// Win32 raw file calls under file objects: CreateFileA, ReadFile, WriteFile. Names are
 // bytes of the ANSI code page, handed to the system unchanged.
 #include <algorithm>
 #include <string>
@@ -18,10 +18,10 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 
 }  // namespace
 
-RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& code) {
-  // Readers let others read and write; a writer lets others read.
-  const HANDLE file = CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                                  write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& code, Sharing sharing) {
+  // A writer lets others read; a reader lets them do what `sharing` says.
+  const DWORD share = write || sharing == Sharing::kOthersRead ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  const HANDLE file = CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ, share, nullptr,
                                   write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -29,6 +29,17 @@ RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& cod
     return kNoHandle;
   }
   return reinterpret_cast<Handle>(file);
+}
+
+RawFile::Handle RawFile::OpenStandardInput(uint16_t& code) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE own = nullptr;
+  if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+      !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    code = 6;  // no standard input to read: an invalid handle to DOS
+    return kNoHandle;
+  }
+  return reinterpret_cast<Handle>(own);
 }
 
 std::ptrdiff_t RawFile::Read(Handle file, char* data, std::size_t size) {

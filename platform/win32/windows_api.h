@@ -1,5 +1,6 @@
 // The one place the Win32 backend includes <windows.h>, trimmed, without the min and
-// max macros, and an owning wrapper for kernel handles. Private to platform/win32/.
+// max macros, and an owning wrapper for kernel handles. Private to platform/win32/ and
+// the Win32 side of the test support.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,18 +24,6 @@ using Lines = std::vector<std::string>;
 
 const std::string kMoved = "  Res=0 (io)/0 (dos)";
 const std::string kUnchanged = "  Res= - SKIPPED (unchanged)";
-
-// The interpreter that carries out the moves, or nothing when the build has none.
-std::optional<std::string> Interpreter() {
-#ifdef _WIN32
-  if (const char* comspec = std::getenv("COMSPEC")) return std::string(comspec);
-  return std::nullopt;
-#else
-  const std::string path = BuildProgram("sonvia-cmd");
-  if (!ReadFile(path)) return std::nullopt;
-  return path;
-#endif
-}
 
 // The entries of `dir` as the platform's own search gives them, so that on Windows the
 // names are in the same code page as the tool's lines; sorted, "/" after a directory.
@@ -89,11 +76,8 @@ class DirectoryMode : public testing::Test {
 
   // The lines after the start-up lines (an empty line, the title line, an empty line).
   static Lines ModeLines(const RunResult& result) {
-    Lines lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = result.out.find("\r\n", start)) != std::string::npos; start = end + 2)
-      lines.push_back(result.out.substr(start, end - start));
-    EXPECT_EQ(start, result.out.size()) << "output ends mid-line: " << result.out;
+    Lines lines = testing_support::SplitCrLf(result.out);
+    EXPECT_TRUE(result.out.empty() || result.out.ends_with("\r\n")) << "output ends mid-line: " << result.out;
     EXPECT_GE(lines.size(), 3u) << result.out;
     if (lines.size() >= 3) {
       EXPECT_EQ(lines[0], "");
@@ -111,7 +95,7 @@ class DirectoryMode : public testing::Test {
 class DirectoryModeWithInterpreter : public DirectoryMode {
  protected:
   void SetUp() override {
-    const std::optional<std::string> interpreter = Interpreter();
+    const std::optional<std::string> interpreter = testing_support::DefaultInterpreter();
     if (!interpreter) GTEST_SKIP() << "no interpreter in this build (sonvia-cmd)";
     interpreter_ = *interpreter;
   }

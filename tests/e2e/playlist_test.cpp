@@ -28,7 +28,7 @@ using testing_support::RunResult;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 
-using Files = std::map<std::string, std::string>;  // name -> contents
+using testing_support::Files;
 
 const std::string kGoodBye = "----=[ Good-Bye! ]=-" + std::string(58, '-') + "\r\n";
 
@@ -36,16 +36,8 @@ std::string CountLine(int read, int renamed) {
   return std::to_string(read) + " MP3 entries read, " + std::to_string(renamed) + " entries convertable!\r\n";
 }
 
-void WriteFiles(const ScopedTempDir& dir, const Files& files) {
-  for (const auto& [name, contents] : files) WriteFile(dir / name, contents);
-}
-
-// Every file of `dir` with its contents.
-Files ReadFiles(const ScopedTempDir& dir) {
-  Files files;
-  for (const std::string& name : ListDir(dir.path())) files[name] = ReadFile(dir / name).value_or("<unreadable>");
-  return files;
-}
+void WriteFiles(const ScopedTempDir& dir, const Files& files) { testing_support::Populate(dir.path(), files); }
+Files ReadFiles(const ScopedTempDir& dir) { return testing_support::Snapshot(dir.path()); }
 
 // No interpreter: the script stays to be read.
 RunResult Preview(const ScopedTempDir& dir, std::vector<std::string> args) {
@@ -66,13 +58,7 @@ RunResult WithInterpreter(const ScopedTempDir& dir, std::vector<std::string> arg
   return Run(BuildProgram("sonvia"), args, options);
 }
 
-bool InterpreterMissing() {
-#ifdef _WIN32
-  return false;
-#else
-  return !std::filesystem::exists(BuildProgram("sonvia-cmd"));
-#endif
-}
+bool InterpreterMissing() { return !testing_support::DefaultInterpreter(); }
 
 #define SKIP_WITHOUT_INTERPRETER() \
   if (InterpreterMissing()) GTEST_SKIP() << "sonvia-cmd is not built"

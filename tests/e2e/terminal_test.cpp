@@ -1,56 +1,21 @@
-// The program on a real terminal (tmux): the start-up step finds the cursor left
-// mid-line by the shell and starts a fresh line; titles follow the terminal's width.
+// Programs on a real terminal (tmux): the start-up step finds the cursor left mid-line
+// by the shell and starts a fresh line; titles follow the terminal's width; the
+// output-name prompt writes its message at column 4 below what was typed.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <unistd.h>
-
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/support/test_support.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
 using testing_support::BuildProgram;
-using testing_support::RunCaptured;
-
-class TmuxSession {
- public:
-  TmuxSession(const std::string& command, int columns, int rows)
-      : name_("sonvia-test-" + std::to_string(getpid())), socket_(dir_ / "tmux.sock") {
-    ok_ = Tmux({"new-session", "-d", "-s", name_, "-x", std::to_string(columns), "-y", std::to_string(rows), command})
-              .exit_code == 0;
-  }
-  ~TmuxSession() { Tmux({"kill-server"}); }
-  bool ok() const { return ok_; }
-
-  // The pane's text once `marker` shows, waiting up to ten seconds.
-  std::string WaitFor(const std::string& marker) {
-    std::string screen;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      screen = Tmux({"capture-pane", "-p", "-t", name_}).out;
-      if (screen.find(marker) != std::string::npos) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return screen;
-  }
-
- private:
-  testing_support::RunResult Tmux(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-S", socket_, "-f", "/dev/null"});
-    return RunCaptured(tmux_, args);
-  }
-  testing_support::ScopedTempDir dir_;
-  std::string tmux_ = access("/usr/bin/tmux", X_OK) == 0 ? "/usr/bin/tmux" : "";
-  std::string name_, socket_;
-  bool ok_ = false;
-};
+using testing_support::TmuxSession;
 
 TEST(TerminalTest, AStartInMidLineBeginsOnAFreshLine) {
-  if (access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession tmux("printf 'left-here'; COMSPEC= " + BuildProgram("sonvia") + " -x; echo \"done-$?\"; sleep 60", 60, 20);
   ASSERT_TRUE(tmux.ok());
   const std::string screen = tmux.WaitFor("done-");
@@ -67,6 +32,34 @@ TEST(TerminalTest, AStartInMidLineBeginsOnAFreshLine) {
       "Internal version sonvia 1.4 2001/02/23 17:25:20\n"
       "done-1\n";
   EXPECT_EQ(screen.substr(0, expected.size()), expected);
+}
+
+TEST(TerminalTest, TheOutputNamePromptAnswersBelowTheTypedName) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  testing_support::ScopedTempDir dir;
+  testing_support::WriteFile(dir / "present.txt", "x");
+  struct Case {
+    std::string args, typed, expected;
+  } cases[] = {
+      {"", "nowhere.txt",
+       "Name der auszugebenden Datei: nowhere.txt\n"
+       "   Fehler : nicht gefunden: nowhere.txt\n"
+       "[]\n"},
+      {"", "present.txt", "Name der auszugebenden Datei: present.txt\n[present.txt]\n"},
+      {" present.txt", "", "[present.txt]\n"},
+  };
+  for (const Case& c : cases) {
+    TmuxSession tmux("cd " + dir.path() + " && " + BuildProgram("output_name_prompt") + c.args +
+                         "; echo \"done-$?\"; sleep 60",
+                     60, 20);
+    ASSERT_TRUE(tmux.ok());
+    if (!c.typed.empty()) {
+      tmux.WaitFor("Datei:");  // the pane's text has no trailing blanks
+      tmux.SendKeys({c.typed, "Enter"});
+    }
+    const std::string screen = tmux.WaitFor("done-");
+    EXPECT_EQ(screen.substr(0, c.expected.size() + 7), c.expected + "done-0\n") << screen;
+  }
 }
 
 }  // namespace

@@ -26,14 +26,7 @@ RunResult RunClient(const std::vector<std::string>& args, const std::string& std
   return Run(BuildProgram("watchdog_client"), args, options);
 }
 
-std::vector<std::string> Lines(const std::string& out) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(out.substr(start, end - start));
-  if (start < out.size()) lines.push_back(out.substr(start));
-  return lines;
-}
+std::vector<std::string> Lines(const std::string& out) { return testing_support::SplitCrLf(out); }
 
 std::string Quoted(const std::string& text) { return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); }
 

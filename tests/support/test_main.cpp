@@ -8,10 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "tests/support/test_support.h"
 
 int main(int argc, char** argv) {
   const char* child = std::getenv("SONVIA_TEST_CHILD");
@@ -19,11 +18,7 @@ int main(int argc, char** argv) {
     const char* out_name = std::getenv("SONVIA_TEST_CHILD_OUT");
     FILE* out = out_name != nullptr ? std::fopen(out_name, "wb") : stdout;
     if (out == nullptr) return 99;
-#ifdef _WIN32
-    std::fprintf(out, "%s\n", GetCommandLineA());
-#else
-    for (int i = 0; i < argc; ++i) std::fprintf(out, "%s\n", argv[i]);
-#endif
+    for (const std::string& item : testing_support::StartArguments(argc, argv)) std::fprintf(out, "%s\n", item.c_str());
     std::fclose(out);
     const char* code = std::getenv("SONVIA_TEST_CHILD_EXIT");
     return code != nullptr ? std::atoi(code) : 0;

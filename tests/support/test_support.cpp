@@ -77,4 +77,49 @@ std::vector<std::string> ListDir(const std::string& dir) {
   return names;
 }
 
+void Populate(const std::string& dir, const Files& files) {
+  for (const auto& [name, content] : files) {
+    const std::filesystem::path path = std::filesystem::path(dir) / name;
+    if (!name.empty() && name.back() == '/') {
+      std::filesystem::create_directories(path);
+    } else {
+      std::filesystem::create_directories(path.parent_path());
+      WriteFile(path.string(), content);
+    }
+  }
+}
+
+Files Snapshot(const std::string& dir) {
+  Files files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    const std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
+    if (entry.is_directory() && !entry.is_symlink()) {
+      files[name + "/"] = "";
+    } else {
+      files[name] = ReadFile(entry.path().string()).value_or("<unreadable>");
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> SplitCrLf(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string_view::npos; start = end + 2)
+    lines.emplace_back(text.substr(start, end - start));
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::optional<std::string> DefaultInterpreter() {
+#ifdef _WIN32
+  if (const char* comspec = std::getenv("COMSPEC")) return std::string(comspec);
+  return std::nullopt;
+#else
+  const std::string path = BuildProgram("sonvia-cmd");
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  return path;
+#endif
+}
+
 }  // namespace testing_support

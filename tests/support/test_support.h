@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -38,6 +39,18 @@ class ScopedCurrentDir {
   std::string saved_;
 };
 
+// Makes the file `path` the process's standard input for the object's life.
+class ScopedStandardInput {
+ public:
+  explicit ScopedStandardInput(const std::string& path);
+  ~ScopedStandardInput();
+  ScopedStandardInput(const ScopedStandardInput&) = delete;
+  ScopedStandardInput& operator=(const ScopedStandardInput&) = delete;
+
+ private:
+  std::intptr_t saved_, file_;
+};
+
 // Sets (or, with nullopt, removes) an environment variable of this process for the
 // object's life, then puts back what was there. On Windows an empty value removes it.
 class ScopedEnv {
@@ -62,10 +75,30 @@ void MakeDir(const std::string& path);
 // directory names.
 std::vector<std::string> ListDir(const std::string& dir);
 
+// A folder's contents: relative path -> bytes; a path ending in "/" is a directory.
+using Files = std::map<std::string, std::string>;
+// Makes every entry of `files` under `dir`, the folders on the way included.
+void Populate(const std::string& dir, const Files& files);
+// Every entry under `dir`, at every depth, in the form Populate takes; a symbolic link
+// counts as a file with the contents it leads to ("<unreadable>" when it leads nowhere).
+Files Snapshot(const std::string& dir);
+
+// The lines of `text` that end in CR LF, and what follows the last one as a line of
+// its own when it is not empty.
+std::vector<std::string> SplitCrLf(std::string_view text);
+
+// What this program was started with, as the program-start tests compare it: the
+// argument vector on POSIX, the command line as one item on Windows.
+std::vector<std::string> StartArguments(int argc, char** argv);
+
 // The directory the running test program lies in: every program of the build is there.
 std::string BinDir();
 // BinDir() joined with `name`, plus ".exe" on Windows.
 std::string BuildProgram(std::string_view name);
+
+// The interpreter the build's programs use when COMSPEC is left alone: the build's
+// sonvia-cmd on POSIX (nothing when it was not built), Wine's or Windows' COMSPEC.
+std::optional<std::string> DefaultInterpreter();
 
 struct RunOptions {
   std::string cwd;                                  // empty: the current directory

@@ -27,6 +27,19 @@ ScopedTempDir::ScopedTempDir() {
 
 std::string ScopedTempDir::operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
+std::vector<std::string> StartArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+ScopedStandardInput::ScopedStandardInput(const std::string& path) : saved_(dup(STDIN_FILENO)), file_(-1) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) throw std::runtime_error("cannot read standard input from " + path);
+  close(fd);
+}
+
+ScopedStandardInput::~ScopedStandardInput() {
+  dup2(static_cast<int>(saved_), STDIN_FILENO);
+  close(static_cast<int>(saved_));
+}
+
 std::string BinDir() {
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -1,10 +1,6 @@
 // The Win32 side of the test helpers: scratch directories under the user's temporary
 // folder, and programs run through CreateProcessA with their three standard handles on
 // pipes that threads drain, so a chatty child never blocks.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -12,29 +8,22 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/win32/windows_api.h"
 #include "tests/support/test_support.h"
 
 namespace testing_support {
 namespace {
 
-// Closes a handle when it goes; the rest of the program never sees it.
-struct Handle {
-  HANDLE h = nullptr;
-  Handle() = default;
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { Close(); }
-  void Close() {
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    h = nullptr;
-  }
-};
+using platform::win32::ScopedHandle;
 
 // A pipe whose `child` end is inherited and whose `parent` end is not.
-void MakePipe(Handle& read_end, Handle& write_end, bool child_reads) {
+void MakePipe(ScopedHandle& read_end, ScopedHandle& write_end, bool child_reads) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  if (!CreatePipe(&read_end.h, &write_end.h, &sa, 0)) throw std::runtime_error("CreatePipe failed");
-  SetHandleInformation(child_reads ? write_end.h : read_end.h, HANDLE_FLAG_INHERIT, 0);
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &sa, 0)) throw std::runtime_error("CreatePipe failed");
+  read_end.Reset(read);
+  write_end.Reset(write);
+  SetHandleInformation(child_reads ? write : read, HANDLE_FLAG_INHERIT, 0);
 }
 
 std::string Drain(HANDLE pipe) {
@@ -116,6 +105,22 @@ ScopedTempDir::ScopedTempDir() {
 
 std::string ScopedTempDir::operator/(std::string_view name) const { return path_ + "\\" + std::string(name); }
 
+std::vector<std::string> StartArguments(int, char**) { return {GetCommandLineA()}; }
+
+ScopedStandardInput::ScopedStandardInput(const std::string& path)
+    : saved_(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE))), file_(0) {
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read standard input from " + path);
+  file_ = reinterpret_cast<std::intptr_t>(file);
+  SetStdHandle(STD_INPUT_HANDLE, file);
+}
+
+ScopedStandardInput::~ScopedStandardInput() {
+  SetStdHandle(STD_INPUT_HANDLE, reinterpret_cast<HANDLE>(saved_));
+  CloseHandle(reinterpret_cast<HANDLE>(file_));
+}
+
 std::string BinDir() {
   char buf[MAX_PATH * 4];
   const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
@@ -131,16 +136,16 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   for (const std::string& arg : args) command_line += " " + Quote(arg);
   std::string environment = EnvironmentBlock(options.env);
 
-  Handle in_read, in_write, out_read, out_write, err_read, err_write;
+  ScopedHandle in_read, in_write, out_read, out_write, err_read, err_write;
   MakePipe(in_read, in_write, true);
   MakePipe(out_read, out_write, false);
   MakePipe(err_read, err_write, false);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read.h;
-  startup.hStdOutput = out_write.h;
-  startup.hStdError = err_write.h;
+  startup.hStdInput = in_read.get();
+  startup.hStdOutput = out_write.get();
+  startup.hStdError = err_write.get();
   PROCESS_INFORMATION process{};
   RunResult result;
   const BOOL started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
@@ -148,33 +153,31 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
                                       &startup, &process);
   const DWORD start_error = GetLastError();
   // Only the child may hold its ends now, so the pipes end when it does.
-  in_read.Close();
-  out_write.Close();
-  err_write.Close();
+  in_read.Reset();
+  out_write.Reset();
+  err_write.Reset();
   if (!started) {
     result.err = "cannot start: error " + std::to_string(start_error);
     return result;
   }
-  Handle child, thread;
-  child.h = process.hProcess;
-  thread.h = process.hThread;
+  const ScopedHandle child(process.hProcess), thread(process.hThread);
 
   std::thread feeder([&] {
     const std::string& text = options.stdin_text;
     std::size_t fed = 0;
     DWORD put = 0;
     while (fed < text.size() &&
-           ::WriteFile(in_write.h, text.data() + fed, static_cast<DWORD>(text.size() - fed), &put, nullptr))
+           ::WriteFile(in_write.get(), text.data() + fed, static_cast<DWORD>(text.size() - fed), &put, nullptr))
       fed += put;
-    in_write.Close();
+    in_write.Reset();
   });
-  std::thread error_reader([&] { result.err = Drain(err_read.h); });
-  result.out = Drain(out_read.h);
+  std::thread error_reader([&] { result.err = Drain(err_read.get()); });
+  result.out = Drain(out_read.get());
   error_reader.join();
   feeder.join();
-  WaitForSingleObject(child.h, INFINITE);
+  WaitForSingleObject(child.get(), INFINITE);
   DWORD code = 0;
-  if (GetExitCodeProcess(child.h, &code)) result.exit_code = static_cast<int>(code);
+  if (GetExitCodeProcess(child.get(), &code)) result.exit_code = static_cast<int>(code);
   return result;
 }
 

@@ -1,0 +1,26 @@
+// The POSIX local clock: the real-time clock, broken down in the local time zone.
+#include <time.h>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+ClockReading ReadSystemClock() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  ClockReading r;
+  r.year = static_cast<uint16_t>(local.tm_year + 1900);
+  r.month = static_cast<uint16_t>(local.tm_mon + 1);
+  r.day = static_cast<uint16_t>(local.tm_mday);
+  r.weekday = static_cast<uint16_t>(local.tm_wday);
+  r.hour = static_cast<uint16_t>(local.tm_hour);
+  r.minute = static_cast<uint16_t>(local.tm_min);
+  // A leap second (60) counts as the last second of its minute.
+  r.second = static_cast<uint16_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+  r.hundredths = static_cast<uint16_t>(now.tv_nsec / 10'000'000);
+  return r;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// The virtual clock: readings set by the test, nothing read from the system.
+#include "platform/virtual/clock.h"
+
+namespace platform {
+
+VirtualClock::VirtualClock(const ClockReading& now) : now_(now), saved_(InstallClock(this)) {}
+
+VirtualClock::~VirtualClock() { InstallClock(saved_); }
+
+ClockReading VirtualClock::Read() {
+  ++reads_;
+  const ClockReading reading = now_;
+  if (!queued_.empty()) {
+    now_ = queued_.front();
+    queued_.pop_front();
+  }
+  return reading;
+}
+
+void VirtualClock::Set(const ClockReading& now) {
+  now_ = now;
+  queued_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+// A toolbox program for the end-to-end tests of the plain standard output. It asks
+// for it first thing, as a program that writes for pipes and files does, then sets up
+// the console and says that it got it. Arguments:
+//   late      asks only after the console is set up
+//   refused   as late, and the opening of standard output fails (an injected fault)
+//             while it is open, so that what the program says then can be read
+#include <string>
+
+#include "platform/console.h"
+#include "platform/file_faults.h"
+#include "toolbox/essentials.h"
+#include "toolbox/screen.h"
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  const bool late = mode == "late" || mode == "refused";
+  if (!late) toolbox::UsePlainOutput();
+  if (!platform::SetupSystemConsole()) toolbox::Halt(1);
+  toolbox::ToolboxStartup();
+  if (mode == "refused") platform::InjectFileFault('o', 1, 5);
+  if (late) toolbox::UsePlainOutput();
+  platform::TheConsole().WriteLine("plain output ready");
+  toolbox::Halt(0);
+}
