@@ -459,7 +459,7 @@ const std::vector<Row> kStricter = {
      .err = kExists,
      .exit_code = 1,
      .args = {"move \"My Music\" \"My_Music\""}},
-    // cmd.exe answers "Sharing violation." or nothing at all.
+    // cmd.exe answers "Sharing violation." or nothing at all; "sub/" names no entry.
     {.name = "RenRefusesTheDotNames",
      .before = {{"a", "A"}, {"sub/", ""}},
      .script = Quiet("ren \".\" \"x\"\r\nren \"..\" \"y\"\r\nren \"sub/..\" \"z\"\r\nren \"sub/\" \"z\"\r\n"),
