@@ -5,7 +5,8 @@
 //     missing now, in a folder of 100,000 entries, against the renames of 1 (target:
 //     within 2x; each miss looks in the folder's names, read once);
 //  3. starting `sonvia-cmd /C rem` against starting a statically linked program that
-//     does nothing (target: within 1.5x).
+//     does nothing (target: within 1.5x), and beside it sonvia's own start (its help
+//     screen, written to /dev/null), which playlist mode pays once a run.
 // Usage: interpreter_bench [renames] [starts]. Works in a directory of its own under
 // $TMPDIR (or /tmp) and removes only the files it made there.
 #include <fcntl.h>
@@ -41,14 +42,19 @@ std::string BinDir() {
   std::exit(1);
 }
 
-// Starts `argv` in `dir` (empty: here), waits, returns the exit status.
-int Spawn(const std::vector<std::string>& args, const std::string& dir) {
+// Starts `argv` in `dir` (empty: here), waits, returns the exit status. A `quiet`
+// program writes to /dev/null.
+int Spawn(const std::vector<std::string>& args, const std::string& dir, bool quiet = false) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  }
   pid_t pid;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) Die("posix_spawn " + args[0]);
   posix_spawn_file_actions_destroy(&actions);
@@ -126,7 +132,7 @@ int main(int argc, char** argv) {
   const int renames = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int starts = argc > 2 ? std::atoi(argv[2]) : 2000;
   const std::string bin = BinDir();
-  const std::string cmd = bin + "/sonvia-cmd", null_program = bin + "/null_program";
+  const std::string cmd = bin + "/sonvia-cmd", sonvia = bin + "/sonvia", null_program = bin + "/null_program";
   const char* tmp = std::getenv("TMPDIR");
   std::string base = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/sonvia-bench-XXXXXX";
   if (mkdtemp(base.data()) == nullptr) Die("mkdtemp");
@@ -163,7 +169,7 @@ int main(int argc, char** argv) {
   std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a line)\n", rerun, rerun * 1e6 / renames);
   std::printf("  ratio to the renames      %8.3f   (target <= 2)\n", rerun / script);
 
-  double cmd_total = 0, null_total = 0;
+  double cmd_total = 0, sonvia_total = 0, null_total = 0;
   constexpr int kChunk = 100;
   for (int done = 0; done < starts; done += kChunk) {
     auto start = Clock::now();
@@ -171,14 +177,21 @@ int main(int argc, char** argv) {
       if (Spawn({cmd, "/C", "rem"}, "") != 0) Die("sonvia-cmd /C rem");
     cmd_total += Seconds(start);
     start = Clock::now();
+    // The help screen ends with 1.
+    for (int i = 0; i < kChunk; ++i)
+      if (Spawn({sonvia, "-?"}, "", true) != 1) Die("sonvia -?");
+    sonvia_total += Seconds(start);
+    start = Clock::now();
     for (int i = 0; i < kChunk; ++i) Spawn({null_program}, "");
     null_total += Seconds(start);
   }
   const int started = (starts + kChunk - 1) / kChunk * kChunk;
   std::printf("start-up: %d starts each\n", started);
   std::printf("  sonvia-cmd /C rem         %8.1f us a start\n", cmd_total * 1e6 / started);
+  std::printf("  sonvia -? > /dev/null     %8.1f us a start\n", sonvia_total * 1e6 / started);
   std::printf("  static null program       %8.1f us a start\n", null_total * 1e6 / started);
-  std::printf("  ratio                     %8.3f   (target <= 1.5)\n", cmd_total / null_total);
+  std::printf("  ratio sonvia-cmd          %8.3f   (target <= 1.5)\n", cmd_total / null_total);
+  std::printf("  ratio sonvia              %8.3f\n", sonvia_total / null_total);
   rmdir(base.c_str());
   return 0;
 }

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Makes sure the packages the build needs are installed: `deps.sh` for the native
-# build and its tests, `deps.sh --windows` for the Windows cross-build and Wine too.
-# Missing ones are installed with apt-get when we are root; otherwise it says which.
+# build and its tests, with `--windows` for the Windows cross-build and Wine too, with
+# `--packaging` for the checks of the manual pages and packages (groff, pkg-config,
+# lintian). Missing ones are installed with apt-get when we are root; otherwise it says
+# which.
 set -euo pipefail
 
 packages=(cmake g++ tmux googletest libgtest-dev libbenchmark-dev)
-if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine wine64)
-fi
+for option in "$@"; do
+  case "$option" in
+    --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
+    --packaging) packages+=(groff-base pkgconf lintian) ;;
+    *) echo "deps.sh: unknown option $option (--windows, --packaging)" >&2; exit 2 ;;
+  esac
+done
 
 # Elsewhere than on Debian and its kin we cannot tell; the build will say what it lacks.
 command -v dpkg-query >/dev/null || exit 0

@@ -2,11 +2,15 @@
 # Builds and runs every test: the native suite; the same under AddressSanitizer and
 # UndefinedBehaviorSanitizer (preset asan) when the compiler has them; the same with the
 # plain (non-SIMD) byte loops (preset plain); then the Windows suite, cross-built with
-# mingw-w64 and run under Wine with its own prefix.
+# mingw-w64 and run under Wine with its own prefix. Each suite but the sanitizer one
+# holds the package checks too (ctest label `package`): the install tree, a program
+# built against it, the manual pages, the .deb (lintian included) or the Windows .zip.
 #
 # With CI set (CI=true, as CI services set it) every part must run: a Windows suite that
 # cannot run, a compiler without the sanitizers or a missing playlist corpus fails the
-# run. Without CI such a part is skipped, and the run ends by saying what was skipped.
+# run, and so does a package check whose tool (groff, pkg-config, lintian) is missing.
+# Without CI such a part is skipped: the run ends by saying what was skipped, and ctest
+# lists a package check that skipped among the tests that did not run.
 # The corpus is $SONVIA_PLAYLIST_CORPUS, or shared/corpus/playlists beside the repository.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,9 +53,10 @@ sanitizers_work() {
   $ok
 }
 
-# The Windows suite is part of every full run; only where the packages cannot be had
-# (no apt-get, not root) does it fall back to the native packages.
-bash scripts/deps.sh --windows || bash scripts/deps.sh
+# The Windows suite and the package checks are part of every full run; only where the
+# packages cannot be had (no apt-get, not root) does it fall back to the native ones
+# (a package check then skips, or fails under CI, naming what it lacks).
+bash scripts/deps.sh --windows --packaging || bash scripts/deps.sh
 
 # What cannot run is known before anything is built, so that CI fails at once.
 corpus=${SONVIA_PLAYLIST_CORPUS:-$root/../shared/corpus/playlists}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A program outside the tree uses the installed toolbox: the CMake project consumer/
+# (find_package(Sonvia 1.70), Sonvia::toolbox) and the same source built with
+# pkg-config's sonvia-toolbox; both print a title line and a Str255 cut.
+# Usage: consumer_test.sh BUILD_DIR CMAKE CXX
+source "$(dirname "$0")/lib.sh"
+build=$1 cmake=$2 cxx=$3
+prefix=$scratch/prefix
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+# The console is not a terminal here: 80 columns, so the title line is 78 characters.
+title="----=[ Sonvia toolbox ]=-"
+while [ ${#title} -lt 78 ]; do title+=-; done
+expected=$(printf '%s\r\n' "$title" "Str255 keeps 255 of 300 bytes" | od -c)
+
+# configure WANTED DIR: configures the consumer asking for version WANTED.
+configure() {
+  "$cmake" -S "$here/consumer" -B "$2" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DSONVIA_WANTED="$1" >"$2.log" 2>&1
+}
+
+configure 1.70 "$scratch/cmake" || { cat "$scratch/cmake.log" >&2; fail "find_package(Sonvia 1.70)"; }
+"$cmake" --build "$scratch/cmake" >"$scratch/cmake-build.log" 2>&1 ||
+  { cat "$scratch/cmake-build.log" >&2; fail "building the consumer against Sonvia::toolbox"; }
+expect_same "the CMake consumer's output" "$expected" "$("$scratch/cmake/consumer" | od -c)"
+
+# The version file: 1.x up to 1.70 is served, another major version or a later minor is not.
+for wanted in 1.0 1.69; do
+  configure "$wanted" "$scratch/wants-$wanted" || fail "find_package(Sonvia $wanted) was refused"
+done
+for wanted in 2.0 1.71; do
+  ! configure "$wanted" "$scratch/wants-$wanted" || fail "find_package(Sonvia $wanted) was accepted"
+  grep -q 'SonviaConfig.cmake, version: 1.70' "$scratch/wants-$wanted.log" ||
+    fail "find_package(Sonvia $wanted) failed for another reason: $(cat "$scratch/wants-$wanted.log")"
+done
+
+need pkg-config pkgconf
+export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+expect_same "pkg-config --modversion" "1.70" "$(pkg-config --modversion sonvia-toolbox)"
+# shellcheck disable=SC2046 # the flags are words
+"$cxx" -std=c++20 "$here/consumer/main.cpp" -o "$scratch/pc-consumer" $(pkg-config --cflags --libs sonvia-toolbox) ||
+  fail "building with pkg-config --cflags --libs sonvia-toolbox"
+expect_same "the pkg-config consumer's output" "$expected" "$("$scratch/pc-consumer" | od -c)"
+
+# The prefix comes from where the .pc file lies, so a moved tree still builds.
+mv "$prefix" "$scratch/moved"
+export PKG_CONFIG_PATH="$scratch/moved/lib/pkgconfig"
+# shellcheck disable=SC2046
+"$cxx" -std=c++20 "$here/consumer/main.cpp" -o "$scratch/moved-consumer" $(pkg-config --cflags --libs sonvia-toolbox) ||
+  fail "building against a moved install tree"
+echo "consumer: all checks passed"
