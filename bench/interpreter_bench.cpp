@@ -1,7 +1,10 @@
 // sonvia-cmd against its floors, in one run:
 //  1. 100,000 renames through one batch file against a plain loop of the same
 //     no-replace renames (target: within 1.15x);
-//  2. starting `sonvia-cmd /C rem` against starting a statically linked program that
+//  2. the same batch run again, as a playlist run a second time: every source is
+//     missing now, in a folder of 100,000 entries, against the renames of 1 (target:
+//     within 2x; each miss looks in the folder's names, read once);
+//  3. starting `sonvia-cmd /C rem` against starting a statically linked program that
 //     does nothing (target: within 1.5x), and beside it sonvia's own start (its help
 //     screen, written to /dev/null), which playlist mode pays once a run.
 // Usage: interpreter_bench [renames] [starts]. Works in a directory of its own under
@@ -137,7 +140,7 @@ int main(int argc, char** argv) {
   // A directory made last is faster to work in (its blocks are still hot), and so is
   // the side that runs second: four rounds take every order of making and running once.
   constexpr int kRounds = 4;
-  double script = 0, loop = 0;
+  double script = 0, loop = 0, rerun = 0;
   for (int round = 0; round < kRounds; ++round) {
     const std::string a = base + "/script", b = base + "/loop";
     const bool script_made_first = round % 2 == 0, script_runs_first = round / 2 == 0;
@@ -150,15 +153,21 @@ int main(int argc, char** argv) {
       loop += RunLoop(b, renames);
       script += RunScript(cmd, a, renames);
     }
+    rerun += RunScript(cmd, a, renames);
     RemoveFiles(a, renames);
     RemoveFiles(b, renames);
   }
   script /= kRounds;
   loop /= kRounds;
+  rerun /= kRounds;
   std::printf("renames: %d through one batch file, mean of %d rounds\n", renames, kRounds);
   std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a rename)\n", script, script * 1e6 / renames);
   std::printf("  renameat2 loop (floor)    %8.3f s  (%.2f us a rename)\n", loop, loop * 1e6 / renames);
   std::printf("  ratio                     %8.3f   (target <= 1.15)\n", script / loop);
+  std::printf("re-run: the same batch again, all %d sources missing, in a folder of as many files\n",
+              renames);
+  std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a line)\n", rerun, rerun * 1e6 / renames);
+  std::printf("  ratio to the renames      %8.3f   (target <= 2)\n", rerun / script);
 
   double cmd_total = 0, sonvia_total = 0, null_total = 0;
   constexpr int kChunk = 100;

@@ -100,28 +100,30 @@ bool TakeTwoNames(std::string_view command, std::string_view rest, Session& sess
   return true;
 }
 
-// Gives `source` the name `new_name` in its own directory, never replacing anything.
-// A missing source is silent (cmd.exe's behaviour), unless it holds a wildcard: then
-// the user expected more than we do and is told.
-int RenameInItsDirectory(const std::string& source, std::string_view new_name) {
-  const std::string_view base = source.substr(DirectoryPart(source).size());
+// Gives `source` the name `new_name` in its own directory, never replacing anything
+// nor making a twin that differs from another name only in letter case. A missing
+// source is silent (cmd.exe's behaviour), unless it holds a wildcard: then the user
+// expected more than we do and is told. A name given its own name again is left
+// alone: silently by ren, with "Invalid parameter." by move, as cmd.exe does.
+int RenameInItsDirectory(Session& session, const std::string& source, std::string_view new_name,
+                         bool own_name_is_an_error) {
+  const std::string_view base = std::string_view(source).substr(DirectoryPart(source).size());
   if (base.empty() || base == "." || base == "..") {
     Say(kInvalidParameter);
     return 1;
   }
-  // Try the name as written first: in the usual case that is one system call.
-  int err = RenameNoReplace(source, std::string(DirectoryPart(source)) + std::string(new_name));
-  if (err == ENOENT || err == ENOTDIR) {
-    const auto found = ResolveName(source);
-    if (!found || *found == source) {
-      if (!HasWildcard(source)) return 0;
-      Say(WildcardRefusal(source));
-      return 1;
-    }
-    err = RenameNoReplace(*found, std::string(DirectoryPart(*found)) + std::string(new_name));
-    if (err == ENOENT) return 0;
-  }
+  const int err = session.names.Rename(source, new_name);
   if (err == 0) return 0;
+  if (err == kSourceMissing) {
+    if (!HasWildcard(source)) return 0;
+    Say(WildcardRefusal(source));
+    return 1;
+  }
+  if (err == kOwnName) {
+    if (!own_name_is_an_error) return 0;
+    Say(kInvalidParameter);
+    return 1;
+  }
   Say(FileSystemMessage(err));
   return 1;
 }
@@ -164,7 +166,7 @@ void Ren(std::string_view rest, Session& session) {
   const std::string& target = args.names[1];
   if (target.find_first_of("/\\") != std::string::npos) return Fail(session, kInvalidParameter);
   if (HasWildcard(target)) return Fail(session, WildcardRefusal(target));
-  session.error_level = RenameInItsDirectory(args.names[0], target);
+  session.error_level = RenameInItsDirectory(session, args.names[0], target, false);
 }
 
 // move OLD NEW: both in the current directory. Unlike cmd.exe it never replaces an
@@ -176,7 +178,7 @@ void Move(std::string_view rest, Session& session) {
   for (const std::string& name : args.names)
     if (name.find('/') != std::string::npos) return Fail(session, kInvalidParameter);
   if (HasWildcard(args.names[1])) return Fail(session, WildcardRefusal(args.names[1]));
-  session.error_level = RenameInItsDirectory(args.names[0], args.names[1]);
+  session.error_level = RenameInItsDirectory(session, args.names[0], args.names[1], true);
 }
 
 // del NAME...: files only; a missing one gets cmd.exe's message and leaves the error
@@ -188,7 +190,7 @@ void Del(std::string_view rest, Session& session) {
   if (HoldsNul(args.names)) return Fail(session, kInvalidName);
   session.error_level = 0;
   for (const std::string& name : args.names) {
-    const auto found = ResolveName(name);
+    const auto found = session.names.Resolve(name);
     if (!found) {
       if (HasWildcard(name)) {
         Fail(session, WildcardRefusal(name));
@@ -202,11 +204,11 @@ void Del(std::string_view rest, Session& session) {
       Fail(session, "Not carried out: " + Quoted(name) + " is a directory; del removes files only.\r\n");
       continue;
     }
-    if (unlink(found->c_str()) != 0) {
-      if (errno == ENOENT) {
+    if (const int err = session.names.RemoveFile(*found); err != 0) {
+      if (err == ENOENT) {
         Say(name + ": File Not Found\r\n");
       } else {
-        Fail(session, FileSystemMessage(errno));
+        Fail(session, FileSystemMessage(err));
       }
     }
   }
@@ -235,7 +237,7 @@ std::string CurrentPrompt() {
 // The /c text names a batch file: run it. It is never handed to another program.
 bool RunNamedBatch(const CommandLine& command, Session& session) {
   if (!IsBatchName(command.word) || command.word.find('\0') != std::string_view::npos) return false;
-  const auto found = ResolveName(std::string(command.word));
+  const auto found = session.names.Resolve(std::string(command.word));
   struct stat st;
   if (!found || stat(found->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const Arguments args = ParseArguments(command.rest);
@@ -323,20 +325,23 @@ int Main(int argc, char** argv) {
     Write(1, kUsage);
     return 0;
   }
-  if (argc < 2 || !EqualsIgnoringCase(argv[1], "/c")) {
+  // The switch may carry the command in the same argument ("/c del kalvo.bat > nul",
+  // "/cdel kalvo.bat"), as cmd.exe takes it from a Windows command line.
+  const std::string_view first = argc >= 2 ? argv[1] : "";
+  if (first.size() < 2 || !EqualsIgnoringCase(first.substr(0, 2), "/c")) {
     Say(kUsage);
     return 1;
   }
   // One argument is the command text as the caller built it, quotes intact. Several
   // are what a person typed into a Unix shell: joined with blanks, and one holding a
   // blank is quoted again, as a Windows command line would carry it.
-  std::string text;
-  if (argc == 3) {
+  std::string text(first.substr(2));
+  if (text.empty() && argc == 3) {
     text = argv[2];
   } else {
     for (int i = 2; i < argc; ++i) {
       const std::string_view arg = argv[i];
-      if (i > 2) text += ' ';
+      if (!text.empty()) text += ' ';
       const bool quote = arg.empty() || (arg.find_first_of(" \t") != std::string_view::npos &&
                                          arg.find('"') == std::string_view::npos);
       if (quote) {

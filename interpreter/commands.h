@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "interpreter/names.h"
+
 namespace sonvia_cmd {
 
 struct Session {
@@ -13,6 +15,7 @@ struct Session {
   bool output_to_nul = false;    // the whole run's standard output goes to nul
   int error_level = 0;           // left by the last command; the exit code
   std::string prompt;            // the current directory and ">", for echoed lines
+  Names names;                   // the directories' names, read once for the whole run
 };
 
 using Handler = void (*)(std::string_view rest, Session& session);

@@ -64,9 +64,7 @@ Outcome Finish(const ts::RunResult& run, const std::string& dir, const std::stri
 }
 
 Outcome RunSonviaCmd(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"/c"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return Finish(ts::Run(ts::BuildProgram("sonvia-cmd"), argv, InDir(dir)), dir, dir);
+  return Finish(ts::Run(ts::BuildProgram("sonvia-cmd"), args, InDir(dir)), dir, dir);
 }
 
 // Wine's cmd.exe, with a prefix of its own beside the build's bin directory, made once.
@@ -88,7 +86,7 @@ const std::string& Wine() {
 }
 
 Outcome RunWineCmd(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"cmd", "/c"};
+  std::vector<std::string> argv{"cmd"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::string shown = "Z:" + dir;
   ReplaceAll(shown, "/", "\\");
@@ -104,6 +102,7 @@ struct Row {
   int exit_code = 0;  // as cmd.exe reports it; a Unix parent sees it modulo 256
   std::vector<std::string> args = {"kalvo.bat"};
   std::string script_name = "Kalvo.Bat";
+  std::string switch_arg = "/c";  // the interpreter's first argument; empty: args carry it
 };
 
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
@@ -117,7 +116,10 @@ void CheckRow(const Row& row, Runner run) {
   Files before = row.before, after = row.after;
   if (row.script) before[row.script_name] = after[row.script_name] = *row.script;
   Populate(dir, before);
-  const Outcome outcome = run(dir, row.args);
+  std::vector<std::string> args;
+  if (!row.switch_arg.empty()) args.push_back(row.switch_arg);
+  args.insert(args.end(), row.args.begin(), row.args.end());
+  const Outcome outcome = run(dir, args);
   EXPECT_EQ(outcome.files, after);
   EXPECT_EQ(outcome.out, row.out);
   EXPECT_EQ(outcome.err, row.err);
@@ -179,6 +181,36 @@ const std::vector<Row> kLikeCmdExe = {
      .before = {{"My Music/", ""}, {"My Music/t.mp3", "T"}},
      .script = Quiet("ren \"My Music\" \"My_Music\"\r\n"),
      .after = {{"My_Music/", ""}, {"My_Music/t.mp3", "T"}}},
+    {.name = "NamesOfOneAndTwoBytes",
+     .before = {{"a", "A"}, {"ab", "B"}, {"x/", ""}},
+     .script = Quiet("ren \"a\" \"b\"\r\nren ab cd\r\nmove x y\r\n"),
+     .after = {{"b", "A"}, {"cd", "B"}, {"y/", ""}}},
+    {.name = "RenTargetMatchingAnotherNameInAnyCaseIsRefused",
+     .before = {{"a.mp3", "A"}, {"B.mp3", "B"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"B.mp3", "B"}},
+     .err = kExists,
+     .exit_code = 1},
+    {.name = "RenCaseOnlyChangeBesideATwinIsRefused",
+     .before = {{"a.mp3", "1"}, {"A.MP3", "2"}},
+     .script = Quiet("ren \"a.mp3\" \"A.mp3\"\r\n"),
+     .after = {{"a.mp3", "1"}, {"A.MP3", "2"}},
+     .err = kExists,
+     .exit_code = 1},
+    // Each line sees the names the lines before it made and freed.
+    {.name = "LaterLinesSeeTheNamesEarlierLinesLeft",
+     .before = {{"a.mp3", "A"}, {"c.mp3", "C"}, {"x.mp3", "X"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\nren \"c.mp3\" \"B.MP3\"\r\nren \"B.MP3\" \"d.mp3\"\r\n"
+                     "del \"D.MP3\"\r\nren \"c.mp3\" \"D.mp3\"\r\nren \"x.mp3\" \"a.MP3\"\r\n"),
+     .after = {{"D.mp3", "C"}, {"a.MP3", "X"}},
+     .err = kExists},
+    // Nothing to do, nothing said, and the error level of an earlier line is cleared.
+    {.name = "RenToItsOwnNameDoesNothing",
+     .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\nren \"a.mp3\" \"a.mp3\"\r\nren \"a.mp3\" \"b.mp3\"\r\n"
+                     "ren \"A.MP3\" \"a.mp3\"\r\n"),
+     .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
+     .err = kExists + kExists},
     {.name = "RenBareNamesBlanksAndOtherSpellings",
      .before = {{"a.mp3", "A"}, {"c.mp3", "C"}, {"e.mp3", "E"}, {"g.mp3", "G"}, {"my", "M"}},
      .script = Quiet("ren a.mp3 b.mp3\r\n   REN   \"c.mp3\"    \"d.mp3\"   \r\nrename e.mp3 f.mp3\r\n"
@@ -274,6 +306,23 @@ const std::vector<Row> kLikeCmdExe = {
      .before = {{"My Music/", ""}},
      .after = {{"My_Music/", ""}},
      .args = {"move", "MY MUSIC", "My_Music"}},
+    {.name = "MoveToItsOwnNameIsAnInvalidParameter",
+     .before = {{"My Music/", ""}},
+     .after = {{"My Music/", ""}},
+     .err = kInvalidParameter,
+     .exit_code = 1,
+     .args = {"move", "My Music", "My Music"}},
+    // A caller may hand over the switch and the command as one piece.
+    {.name = "SwitchAndCommandInOneArgument",
+     .before = {{"Kalvo.Bat", "x"}, {"a.mp3", "A"}},
+     .after = {{"a.mp3", "A"}},
+     .args = {"/c del kalvo.bat > nul"},
+     .switch_arg = ""},
+    {.name = "SwitchRightBeforeTheCommand",
+     .before = {{"Kalvo.Bat", "x"}, {"a.mp3", "A"}},
+     .after = {{"a.mp3", "A"}},
+     .args = {"/Cdel kalvo.bat"},
+     .switch_arg = ""},
 };
 
 class LikeCmdExe : public testing::TestWithParam<Row> {};
@@ -398,6 +447,25 @@ const std::vector<Row> kStricter = {
      .before = {{"a.mp3", "A"}},
      .script = Quiet("ren \"a.mp3\" \"A.mp3\"\r\n"),
      .after = {{"A.mp3", "A"}}},
+    // cmd.exe says "Invalid parameter." (as for the same name); Windows' own cmd.exe renames.
+    {.name = "MoveChangesLetterCaseOnly",
+     .before = {{"my music/", ""}},
+     .after = {{"My Music/", ""}},
+     .args = {"move \"my music\" \"My Music\""}},
+    // cmd.exe moves "My Music" into my_music: a twin in letter case is as good as the name.
+    {.name = "MoveRefusesANameTakenInOtherLetterCase",
+     .before = {{"My Music/", ""}, {"My Music/t.mp3", "T"}, {"my_music/", ""}},
+     .after = {{"My Music/", ""}, {"My Music/t.mp3", "T"}, {"my_music/", ""}},
+     .err = kExists,
+     .exit_code = 1,
+     .args = {"move \"My Music\" \"My_Music\""}},
+    // cmd.exe answers "Sharing violation." or nothing at all; "sub/" names no entry.
+    {.name = "RenRefusesTheDotNames",
+     .before = {{"a", "A"}, {"sub/", ""}},
+     .script = Quiet("ren \".\" \"x\"\r\nren \"..\" \"y\"\r\nren \"sub/..\" \"z\"\r\nren \"sub/\" \"z\"\r\n"),
+     .after = {{"a", "A"}, {"sub/", ""}},
+     .err = kInvalidParameter + kInvalidParameter + kInvalidParameter + kInvalidParameter,
+     .exit_code = 1},
     // cmd.exe would pick one of the two; sonvia-cmd touches neither.
     {.name = "RenLeavesAnAmbiguousNameAlone",
      .before = {{"A.mp3", "1"}, {"a.MP3", "2"}},
@@ -419,11 +487,6 @@ const std::vector<Row> kStricter = {
      .before = {{"a.mp3", "A"}, {"b.mp3", "B"}, {"c.mp3", "C"}},
      .script = Quiet("ren \"a.mp3\" \"x.mp3 \"\r\nren \"b.mp3\" \"y.\"\r\nren \"c.mp3\" \"A: <B>|.mp3\"\r\n"),
      .after = {{"x.mp3 ", "A"}, {"y.", "B"}, {"A: <B>|.mp3", "C"}}},
-    // On Windows the two would be one name; on POSIX they are two.
-    {.name = "RenTargetDifferingOnlyInCaseIsAnotherName",
-     .before = {{"a.mp3", "A"}, {"B.mp3", "B"}},
-     .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
-     .after = {{"b.mp3", "A"}, {"B.mp3", "B"}}},
     // cmd.exe says "File not found." and goes on with error level 0 (or crashes).
     {.name = "TooLongATargetIsRefusedAndTheNextLineRuns",
      .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
-#include "interpreter/syntax.h"
 
 namespace sonvia_cmd {
 namespace {
@@ -16,21 +14,6 @@ namespace {
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
-}
-
-// The one entry of `dir` equal to `name` without regard to case; nullopt for none or
-// several, because picking one of several would touch a name nobody gave us.
-std::optional<std::string> FindCaseBlind(const std::string& dir, std::string_view name) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  int matches = 0;
-  while (const dirent* entry = readdir(d)) {
-    if (EqualsIgnoringCase(entry->d_name, name) && ++matches == 1) found = entry->d_name;
-  }
-  closedir(d);
-  if (matches != 1) return std::nullopt;
-  return found;
 }
 
 }  // namespace
@@ -42,7 +25,29 @@ std::string_view DirectoryPart(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-std::optional<std::string> ResolveName(const std::string& name) {
+DirectoryIndex* Names::IndexOf(const std::string& dir, bool read) {
+  if (const auto known = by_path_.find(dir); known != by_path_.end()) return known->second;
+  const char* const path = dir.empty() ? "." : dir.c_str();
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+  auto it = indexes_.find(key);
+  if (it == indexes_.end()) {
+    DirectoryIndex index;
+    if (!read || !index.Read(path)) return nullptr;
+    it = indexes_.emplace(key, std::move(index)).first;
+  }
+  by_path_.emplace(dir, &it->second);
+  return &it->second;
+}
+
+void Names::AfterMove(unsigned char type) {
+  // A file's move changes no path but its own; a directory's or a link's (or one of
+  // unknown type) may change what a remembered spelling leads to.
+  if (type != DT_REG) by_path_.clear();
+}
+
+std::optional<std::string> Names::Resolve(const std::string& name) {
   if (name.empty()) return std::nullopt;
   if (Exists(name)) return name;
   std::string resolved;
@@ -56,9 +61,11 @@ std::optional<std::string> ResolveName(const std::string& name) {
     } else {
       std::string candidate = resolved + std::string(component);
       if (!Exists(candidate)) {
-        const auto match = FindCaseBlind(resolved.empty() ? "." : resolved, component);
-        if (!match) return std::nullopt;
-        candidate = resolved + *match;
+        const DirectoryIndex* index = IndexOf(resolved, true);
+        const std::size_t match = index != nullptr ? index->Find(component) : DirectoryIndex::kNone;
+        if (match == DirectoryIndex::kNone) return std::nullopt;
+        candidate = resolved;
+        candidate += index->Name(match);
       }
       resolved = std::move(candidate);
     }
@@ -66,6 +73,61 @@ std::optional<std::string> ResolveName(const std::string& name) {
     resolved += '/';
     start = slash + 1;
   }
+}
+
+int Names::Rename(const std::string& source, std::string_view new_name) {
+  const std::string_view base = std::string_view(source).substr(DirectoryPart(source).size());
+  std::string dir(DirectoryPart(source));
+  DirectoryIndex* index = IndexOf(dir, true);
+  if (index == nullptr && !dir.empty()) {
+    auto found = Resolve(dir);
+    if (!found) return kSourceMissing;
+    if (*found != dir) index = IndexOf(dir = std::move(*found), true);
+  }
+  if (index == nullptr) {
+    // A directory that cannot be listed: only the names as written can be used.
+    if (base == new_name) return kOwnName;
+    const int err = RenameNoReplace(dir + std::string(base), dir + std::string(new_name));
+    return err == ENOENT || err == ENOTDIR ? kSourceMissing : err;
+  }
+  std::size_t from = index->Find(base);
+  if (from == DirectoryIndex::kNone || index->Name(from) != base) {
+    // The index may be older than a file made by someone else since; the name as
+    // written always wins.
+    if (Exists(dir + std::string(base))) {
+      from = index->Add(base, DT_UNKNOWN);
+    } else if (from == DirectoryIndex::kNone) {
+      return kSourceMissing;
+    }
+  }
+  if (index->Name(from) == new_name) return kOwnName;
+  if (index->HasOther(new_name, from)) return EEXIST;
+  const int err = RenameNoReplace(dir + std::string(index->Name(from)), dir + std::string(new_name));
+  if (err == 0 || err == ENOENT) {
+    const unsigned char type = index->Type(from);
+    index->Remove(from);
+    if (err == ENOENT) return kSourceMissing;
+    index->Add(new_name, type);
+    AfterMove(type);
+  } else if (err == EEXIST) {
+    index->Add(new_name, DT_UNKNOWN);
+  }
+  return err;
+}
+
+int Names::RemoveFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0) return errno;
+  const std::string_view dir = DirectoryPart(path);
+  if (DirectoryIndex* index = IndexOf(std::string(dir), false)) {
+    const std::string_view base = std::string_view(path).substr(dir.size());
+    const std::size_t entry = index->Find(base);
+    if (entry != DirectoryIndex::kNone && index->Name(entry) == base) {
+      const unsigned char type = index->Type(entry);
+      index->Remove(entry);
+      AfterMove(type);
+    }
+  }
+  return 0;
 }
 
 int RenameNoReplace(const std::string& from, const std::string& to) {

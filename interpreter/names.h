@@ -1,11 +1,19 @@
 // The file-system side of sonvia-cmd: finding a name regardless of letter case and
-// renaming without ever replacing what is already there. POSIX calls only; names are
-// bytes and reach the system unchanged.
+// renaming without ever replacing what is already there, nor making a name that
+// differs from another one only in letter case. POSIX calls only; names are bytes and
+// reach the system unchanged.
 #pragma once
 
+#include <sys/types.h>
+
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "interpreter/directory_index.h"
 
 namespace sonvia_cmd {
 
@@ -15,15 +23,13 @@ bool HasWildcard(std::string_view name);
 // The directory part of `path` up to and with its last "/", empty for a bare name.
 std::string_view DirectoryPart(std::string_view path);
 
-// `name` as it stands on disk: as written when that exists; otherwise every component
-// that does not exist as written is replaced by the one entry of its directory that
-// equals it without regard to ASCII letter case. nullopt when a component matches no
-// entry or more than one.
-std::optional<std::string> ResolveName(const std::string& name);
-
 // RenameNoReplace's answer when the file system offers no rename that refuses to
 // replace an existing name (and the name is a directory, or hard links are refused).
 constexpr int kNoSafeRename = -1;
+// Names::Rename's answers beside 0 and errno values: no entry matches the source (or
+// several do and none exactly), and the new name is the source's own name.
+constexpr int kSourceMissing = -2;
+constexpr int kOwnName = -3;
 
 // Renames `from` to `to` only if `to` does not exist, in one step, so that nothing
 // created meanwhile can be lost: the system's no-replace rename; where the file system
@@ -34,5 +40,39 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 // The fallback: a hard link under the new name (which fails when the name exists),
 // then the old name removed. Not for directories.
 int LinkThenUnlink(const std::string& from, const std::string& to);
+
+// The names of the directories one run works in, looked up without regard to ASCII
+// letter case. A directory is read once, when a look-up first needs more than the
+// name as written, and kept in step with what the run renames and removes: a script
+// of many lines reads each of its directories once, not once a line.
+class Names {
+ public:
+  // `name` as it stands on disk: as written when that exists; otherwise every
+  // component that does not exist as written is replaced by the one entry of its
+  // directory that equals it without regard to case. nullopt when a component matches
+  // no entry or more than one.
+  std::optional<std::string> Resolve(const std::string& name);
+
+  // Gives the entry `source` names the bare name `new_name` in its own directory. The
+  // source is the entry as written, else its one case-blind match. Refused with EEXIST
+  // when another entry of that directory has `new_name` in any letter case; a change
+  // of the source's own letter case is carried out. Never replaces (RenameNoReplace).
+  // 0, kSourceMissing, kOwnName (nothing done), kNoSafeRename or an errno value.
+  int Rename(const std::string& source, std::string_view new_name);
+
+  // Removes the file (or link) `path`, a name as Resolve gives it. 0 or an errno value.
+  int RemoveFile(const std::string& path);
+
+ private:
+  // The index of `dir` ("" or a path ending in "/"), read first when `read` holds;
+  // nullptr when it is not a directory that can be read (or, without `read`, has no
+  // index yet).
+  DirectoryIndex* IndexOf(const std::string& dir, bool read);
+  // After an entry of this type left its name: paths through it may lead elsewhere now.
+  void AfterMove(unsigned char type);
+
+  std::map<std::pair<dev_t, ino_t>, DirectoryIndex> indexes_;  // one for each directory
+  std::unordered_map<std::string, DirectoryIndex*> by_path_;   // the spellings met so far
+};
 
 }  // namespace sonvia_cmd

@@ -15,8 +15,11 @@ namespace ts = testing_support;
 
 class InTempDir : public testing::Test {
  protected:
+  std::optional<std::string> ResolveName(const std::string& name) { return names_.Resolve(name); }
+
   ts::ScopedTempDir temp_;
   ts::ScopedCurrentDir cwd_{temp_.path()};
+  Names names_;
 };
 
 TEST_F(InTempDir, ResolveNameExactFirstThenTheOneCaseBlindMatch) {
@@ -58,6 +61,75 @@ TEST_F(InTempDir, RenamesNeverReplace) {
   EXPECT_EQ(RenameNoReplace("dir", "other"), EEXIST);
   EXPECT_EQ(RenameNoReplace("dir", "moved"), 0);
   EXPECT_EQ(ts::ListDir("moved"), std::vector<std::string>{"in/"});
+}
+
+using Listing = std::vector<std::string>;
+
+// A name taken by another entry in any letter case is refused; the source's own name
+// is left alone; its own letter case may change.
+TEST_F(InTempDir, RenameRefusesTwinsInLetterCase) {
+  ts::WriteFile("a.mp3", "A");
+  ts::WriteFile("B.mp3", "B");
+  ts::MakeDir("My Music");
+  ts::MakeDir("my_music");
+  EXPECT_EQ(names_.Rename("a.mp3", "b.mp3"), EEXIST);
+  EXPECT_EQ(names_.Rename("a.mp3", "B.MP3"), EEXIST);
+  EXPECT_EQ(names_.Rename("My Music", "My_Music"), EEXIST);
+  EXPECT_EQ(names_.Rename("a.mp3", "a.mp3"), kOwnName);
+  EXPECT_EQ(names_.Rename("A.MP3", "a.mp3"), kOwnName);
+  EXPECT_EQ(names_.Rename("c.mp3", "b.mp3"), kSourceMissing);  // missing first, as in cmd.exe
+  EXPECT_EQ(ts::ListDir("."), (Listing{"B.mp3", "My Music/", "a.mp3", "my_music/"}));
+  EXPECT_EQ(names_.Rename("a.mp3", "A.mp3"), 0);
+  EXPECT_EQ(names_.Rename("b.mp3", "b.mp3"), 0);  // found as B.mp3: a change of its letter case
+  EXPECT_EQ(ts::ListDir("."), (Listing{"A.mp3", "My Music/", "b.mp3", "my_music/"}));
+}
+
+// The directory is read once; what the run renames and removes afterwards, and the
+// same directory under another spelling, are seen by the following look-ups.
+TEST_F(InTempDir, TheIndexKeepsInStepWithTheRun) {
+  ts::MakeDir("Sub");
+  ts::WriteFile("Sub/one", "1");
+  ts::WriteFile("Sub/two", "2");
+  ts::WriteFile("Kalvo.Bat", "K");
+  ts::MakeDir("Other");
+  ts::WriteFile("Other/x", "X");
+  ts::WriteFile("Other/Y", "Y");
+  EXPECT_EQ(ResolveName("sub/ONE"), "Sub/one");  // reads . and Sub
+  EXPECT_EQ(names_.Rename("Sub/one", "Three"), 0);
+  EXPECT_EQ(ResolveName("sub/three"), "Sub/Three");
+  EXPECT_EQ(ResolveName("sub/one"), std::nullopt);
+  EXPECT_EQ(names_.Rename("./Sub/two", "THREE"), EEXIST);  // another spelling, the same index
+  EXPECT_EQ(names_.RemoveFile("Kalvo.Bat"), 0);
+  EXPECT_EQ(ResolveName("kalvo.bat"), std::nullopt);
+  EXPECT_EQ(names_.RemoveFile("Kalvo.Bat"), ENOENT);
+  EXPECT_EQ(names_.Rename("sub/two", "kalvo.BAT"), 0);  // the name is free again
+  // Directories renamed by the run: a path through a name they left must not lead to
+  // the index of what had that name before.
+  EXPECT_EQ(names_.Rename("sub", "Music"), 0);
+  EXPECT_EQ(ResolveName("SUB/three"), std::nullopt);
+  EXPECT_EQ(names_.Rename("other", "Sub"), 0);
+  EXPECT_EQ(names_.Rename("Sub/x", "y"), EEXIST);
+  EXPECT_EQ(names_.Rename("Sub/Three", "x"), kSourceMissing);
+  EXPECT_EQ(names_.Rename("music/three", "Four"), 0);
+  EXPECT_EQ(ts::ListDir("Music"), (Listing{"Four", "kalvo.BAT"}));
+  EXPECT_EQ(ts::ListDir("Sub"), (Listing{"Y", "x"}));
+}
+
+// Someone else may change the directory after it was read: the name as written still
+// wins, and a vanished source is a missing one.
+TEST_F(InTempDir, NamesMadeOrRemovedBySomeoneElse) {
+  ts::WriteFile("song", "S");
+  ts::WriteFile("gone", "G");
+  EXPECT_EQ(names_.Rename("SONG", "Song"), 0);  // reads the directory
+  ts::WriteFile("late", "L");
+  ts::WriteFile("SONG", "2");
+  std::remove("gone");
+  EXPECT_EQ(names_.Rename("late", "on time"), 0);
+  EXPECT_EQ(names_.Rename("SONG", "second"), 0);  // the exact name, not the indexed Song
+  EXPECT_EQ(names_.Rename("gone", "x"), kSourceMissing);
+  EXPECT_EQ(names_.Rename("GONE", "x"), kSourceMissing);
+  EXPECT_EQ(ts::ListDir("."), (Listing{"Song", "on time", "second"}));
+  EXPECT_EQ(ts::ReadFile("second"), "2");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "interpreter/syntax.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sonvia_cmd {
 namespace {
@@ -55,6 +56,13 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   return true;
+}
+
+std::size_t HashIgnoringCase(std::string_view text) {
+  // FNV-1a over the folded bytes.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
+  return static_cast<std::size_t>(hash);
 }
 
 std::string ExpandPercents(std::string_view line) {

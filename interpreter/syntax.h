@@ -2,6 +2,7 @@
 // Pure text work, no file system, so it can be tested on its own.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,10 @@ namespace sonvia_cmd {
 
 // ASCII letters compared without regard to case; every other byte as it is.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// A hash under which names equal by EqualsIgnoringCase hash alike: the key of the
+// case-blind index of a directory.
+std::size_t HashIgnoringCase(std::string_view text);
 
 // A batch line with every "%%" turned into one "%". Nothing else is expanded: a lone
 // "%" and "%NAME%" stay as written, so a name never changes behind the user's back.

@@ -61,6 +61,21 @@ TEST(SplitCommand, WordRestAndSilence) {
   EXPECT_TRUE(SplitCommand("@").text.empty());
 }
 
+// The index's hash must agree with the comparison it stands for: over every pair of
+// bytes, and for longer names.
+TEST(HashIgnoringCase, EqualNamesHashAlike) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string x(1, static_cast<char>(a)), y(1, static_cast<char>(b));
+      if (EqualsIgnoringCase(x, y)) {
+        EXPECT_EQ(HashIgnoringCase(x), HashIgnoringCase(y)) << a << " " << b;
+      }
+    }
+  }
+  EXPECT_EQ(HashIgnoringCase("Artist - Song.MP3"), HashIgnoringCase("aRTIST - sONG.mp3"));
+  EXPECT_NE(HashIgnoringCase("a\xc4"), HashIgnoringCase("a\xe4"));  // only ASCII letters fold
+}
+
 TEST(ExpandPercents, OnlyDoublePercentChanges) {
   EXPECT_EQ(ExpandPercents("a%%b"), "a%b");
   EXPECT_EQ(ExpandPercents("%%%"), "%%");

@@ -61,8 +61,3 @@ void TerminateWithRuntimeError(uint16_t code, uintptr_t address) {
 }
 
 }  // namespace platform
-
-// The program's own main, renamed by the linker; its return is a halt with its result.
-extern "C" int __real_main(int argc, char** argv);
-
-extern "C" int __wrap_main(int argc, char** argv) { platform::Terminate(static_cast<uint16_t>(__real_main(argc, argv))); }

@@ -100,7 +100,10 @@ if $windows; then
   # Started here, they hold no pipe of ctest's, which would wait for them to close.
   # ctest lists the test cases through Wine when it starts, inside this server too.
   wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
-  ctest --preset windows -j "$jobs"
+  # On a loaded machine Wine now and then fails to start a program at all, with no
+  # message (seen once in many runs); such a case gets one more try. A case that
+  # fails twice fails the run.
+  ctest --preset windows -j "$jobs" --repeat until-pass:2
 fi
 
 if [ ${#skipped[@]} -gt 0 ]; then

@@ -1,0 +1,64 @@
+// The names of one directory, found without regard to ASCII letter case: what lets
+// sonvia-cmd read a directory once for a whole script instead of once a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sonvia_cmd {
+
+// An open-addressing table of HashIgnoringCase values over one buffer holding the
+// names, so a look-up touches a line or two of memory and a directory of 100,000
+// entries takes about ten megabytes. Entries are named by handles; Add may move
+// entries, which voids every handle taken before it.
+class DirectoryIndex {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Reads the entries of the directory `path` (without "." and ".."), replacing what
+  // the index held; false when it cannot be listed.
+  bool Read(const char* path);
+
+  // The entry `name`: the exact one, else the one entry equal to it without regard to
+  // case; kNone for none, and for several, since picking one of several would touch a
+  // name nobody gave.
+  std::size_t Find(std::string_view name) const;
+  // True when an entry other than `except` (a handle or kNone) is `name` in any case.
+  bool HasOther(std::string_view name, std::size_t except) const;
+
+  std::string_view Name(std::size_t entry) const;
+  unsigned char Type(std::size_t entry) const;  // as readdir gives it (DT_REG, DT_DIR, ...)
+
+  // Adds an entry and gives its handle; `name` must be shorter than 64 KiB, as every
+  // name a directory can hold is.
+  std::size_t Add(std::string_view name, unsigned char type);
+  void Remove(std::size_t entry);
+  std::size_t size() const { return live_; }
+
+ private:
+  enum : std::uint8_t { kEmpty, kLive, kRemoved };
+  struct Slot {
+    std::uint64_t hash;
+    std::uint64_t offset : 40;  // into names_
+    std::uint64_t length : 16;
+    std::uint64_t type : 6;
+    std::uint64_t state : 2;
+  };
+
+  // Calls visit(handle) for every live entry equal to `name` without regard to case,
+  // until it returns false.
+  template <typename Visit>
+  void ForEachMatch(std::string_view name, Visit visit) const;
+  std::size_t Place(const Slot& slot);
+  // A table for the live entries with room to grow, and their names packed again.
+  void Rebuild();
+
+  std::vector<Slot> slots_;  // a power of two long, at most half of it in use
+  std::string names_;
+  std::size_t live_ = 0, used_ = 0;  // used_ counts removed slots too: they lengthen probes
+};
+
+}  // namespace sonvia_cmd
