@@ -316,7 +316,7 @@ bool IsRenameLine(std::string_view line) {
   if (line.size() < kHead.size() + kMiddle.size() + 1 || !line.starts_with(kHead) || line.back() != '"') return false;
   const std::string_view names = line.substr(kHead.size(), line.size() - kHead.size() - 1);
   const std::size_t middle = names.find('"');
-  return names.substr(middle, kMiddle.size()) == kMiddle &&
+  return middle != std::string_view::npos && names.substr(middle, kMiddle.size()) == kMiddle &&
          names.find('"', middle + kMiddle.size()) == std::string_view::npos;
 }
 

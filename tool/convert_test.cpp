@@ -188,6 +188,7 @@ TEST(IsRenameLine, TheFormRenameLineWrites) {
   for (const char* line : {"ren \"a\" \"b\"", "ren \"\" \"\"", "ren \"C:\\x y\\a.mp3\" \"A - B.mp3\""})
     EXPECT_TRUE(IsRenameLine(line)) << line;
   for (const char* line : {"", "ren", "ren a b", "ren \"a\"", "ren \"a\" \"b", "ren \"a\"  \"b\"", "Ren \"a\" \"b\"",
+                           "ren \"one name only\"", "ren \"a\"b\" \"c\"",
                            "ren \"a\" \"b\"&del x", "ren \"a\" \"b\" \"c\"", "ren \"a\" \"b\"c\"", "del \"a\" \"b\""})
     EXPECT_FALSE(IsRenameLine(line)) << line;
 }
