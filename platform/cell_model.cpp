@@ -10,7 +10,8 @@ namespace platform {
 
 CellModel::CellModel(int columns, int rows, uint8_t attr)
     : columns_(columns), rows_(rows), right_(columns), bottom_(rows), attr_(attr),
-      cells_(static_cast<size_t>(columns) * rows, Cell{' ', attr}), characters_(cells_.size(), 0) {}
+      cells_(static_cast<size_t>(columns) * rows, Cell{' ', attr}), characters_(cells_.size(), 0),
+      written_(cells_.size(), 0) {}
 
 namespace {
 
@@ -99,6 +100,7 @@ void CellModel::Scroll() {
   for (int row = top_; row < bottom_; ++row) {
     std::copy_n(cells_.begin() + Index(left_, row + 1), width, cells_.begin() + Index(left_, row));
     std::copy_n(characters_.begin() + Index(left_, row + 1), width, characters_.begin() + Index(left_, row));
+    std::copy_n(written_.begin() + Index(left_, row + 1), width, written_.begin() + Index(left_, row));
   }
   for (int col = left_; col <= right_; ++col) Put(col, bottom_, Cell{' ', attr_});
 }
@@ -129,6 +131,7 @@ void CellModel::Put(int column, int row, Cell cell) {
   if (!OnScreen(column, row)) return;
   cells_[Index(column, row)] = cell;
   characters_[Index(column, row)] = 0;
+  written_[Index(column, row)] = 1;
 }
 
 ScreenImage CellModel::Image() const {
@@ -157,6 +160,7 @@ void CellModel::SetImage(const ScreenImage& image) {
 void CellModel::Fill(Cell cell) {
   std::fill(cells_.begin(), cells_.end(), cell);
   std::fill(characters_.begin(), characters_.end(), 0);
+  std::fill(written_.begin(), written_.end(), 1);
 }
 
 std::string CellModel::RowText(int row) const {

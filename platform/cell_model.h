@@ -2,6 +2,7 @@
 // screen writes into and reads back from, and the base class of those backends.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstddef>
 #include <functional>
@@ -53,6 +54,11 @@ class CellModel {
   // For each cell of the row, the length (2 to 4) of the UTF-8 character that one write
   // put there whole, starting in that cell; 0 for every other cell.
   const uint8_t* RowCharacters(int row) const { return &characters_[static_cast<size_t>(row - 1) * columns_]; }
+  // For each cell of the row, non-zero when the program wrote it (text, Put, an image,
+  // Fill) since the last ClearWritten; the mark moves with the cell when the window
+  // scrolls. A terminal draws such a cell even where it does not know what it shows.
+  const uint8_t* RowWritten(int row) const { return &written_[static_cast<size_t>(row - 1) * columns_]; }
+  void ClearWritten() { std::fill(written_.begin(), written_.end(), 0); }
   // The text of one screen row, trailing blanks removed.
   std::string RowText(int row) const;
   // The top-left 80x25 cells, and putting them back. Cells that come back as they were
@@ -76,6 +82,7 @@ class CellModel {
   uint8_t attr_;
   std::vector<Cell> cells_;
   std::vector<uint8_t> characters_;   // see RowCharacters
+  std::vector<uint8_t> written_;      // see RowWritten
   // The last image read and the characters of its cells then.
   mutable ScreenImage read_image_{};
   mutable std::vector<uint8_t> read_characters_;

@@ -110,4 +110,8 @@ std::unique_ptr<Console> InstallConsole(std::unique_ptr<Console> console);
 // false; the caller ends with exit code 1.
 bool SetupSystemConsole();
 
+// Puts standard output into the mode the console before SetupSystemConsole writes in:
+// bytes as written (Windows' C runtime would turn each LF of our CR LF into CR LF).
+void UseBinaryStandardOutput();
+
 }  // namespace platform

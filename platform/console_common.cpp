@@ -78,7 +78,7 @@ namespace {
 // Until the system console is set up: plain bytes to standard output.
 class StdoutConsole : public ModelConsole {
  public:
-  StdoutConsole() : ModelConsole(80, 25, 0x07) {}
+  StdoutConsole() : ModelConsole(80, 25, 0x07) { UseBinaryStandardOutput(); }
   void Write(std::string_view bytes) override {
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     model_.Write(bytes);

@@ -392,4 +392,7 @@ bool SetupSystemConsole() {
   return true;
 }
 
+// POSIX streams have no text mode.
+void UseBinaryStandardOutput() {}
+
 }  // namespace platform

@@ -126,41 +126,53 @@ TerminalScreen::TerminalScreen(int columns, int rows) : columns_(columns), rows_
     row.cells.assign(static_cast<std::size_t>(columns), Cell{' ', 0x07});
     row.characters.assign(static_cast<std::size_t>(columns), 0);
     row.shown.assign(static_cast<std::size_t>(columns), ShownCell{});
+    row.known.assign(static_cast<std::size_t>(columns), 0);
   }
 }
 
-void TerminalScreen::Draw(const CellModel& model, std::string& out) {
+void TerminalScreen::Draw(CellModel& model, std::string& out) {
   for (int r = 1; r <= rows_; ++r) {
     const Cell* cells = model.RowCells(r);
     const uint8_t* characters = model.RowCharacters(r);
+    const uint8_t* written = model.RowWritten(r);
     const Row& front = front_[r - 1];
-    if (!std::equal(cells, cells + columns_, front.cells.begin()) ||
+    bool unknown_written = false;
+    for (int c = 0; c < columns_ && !unknown_written; ++c) unknown_written = written[c] != 0 && front.known[c] == 0;
+    if (unknown_written || !std::equal(cells, cells + columns_, front.cells.begin()) ||
         !std::equal(characters, characters + columns_, front.characters.begin()))
-      DrawRow(r, cells, characters, out);
+      DrawRow(r, model, out);
   }
+  model.ClearWritten();
   MoveTo(model.left() + model.CursorColumn() - 1, model.top() + model.CursorRow() - 1, out);
 }
 
-void TerminalScreen::DrawRow(int row, const Cell* cells, const uint8_t* characters, std::string& out) {
+void TerminalScreen::DrawRow(int row, const CellModel& model, std::string& out) {
   Row& front = front_[row - 1];
+  const Cell* cells = model.RowCells(row);
+  const uint8_t* characters = model.RowCharacters(row);
+  const uint8_t* written = model.RowWritten(row);
   ShowRow(cells, characters, columns_, scratch_);
   const std::vector<ShownCell>& now = scratch_;
   const std::vector<ShownCell>& was = front.shown;
+  // A column is drawn when it changed, or when the program wrote it over something
+  // the terminal shows that we do not know.
+  const auto due = [&](int k) { return now[k] != was[k] || (written[k] != 0 && front.known[k] == 0); };
   for (int c = 0; c < columns_;) {
-    if (now[c] == was[c]) {
+    if (!due(c)) {
       ++c;
       continue;
     }
-    // A run of changed columns; short gaps between changes are drawn through, which
-    // costs less than moving the cursor over them.
+    // A run of changed columns; short gaps of known columns between changes are drawn
+    // through, which costs less than moving the cursor over them.
     int first = c, last = c;
-    for (int k = c + 1; k < columns_ && k - last <= 4; ++k)
-      if (now[k] != was[k]) last = k;
+    for (int k = c + 1; k < columns_ && k - last <= 4 && (due(k) || front.known[k] != 0); ++k)
+      if (due(k)) last = k;
     // Whole wide glyphs only, the new ones and the old ones a change would cut.
     while (first > 0 && (now[first].width == 0 || was[first].width == 0)) --first;
     while (last + 1 < columns_ && (now[last + 1].width == 0 || was[last + 1].width == 0)) ++last;
     MoveTo(first + 1, row, out);
     for (int k = first; k <= last; ++k) {
+      front.known[k] = 1;
       if (now[k].width == 0) continue;
       if (sgr_ != now[k].attr) {
         out += SgrOf(now[k].attr);
@@ -194,6 +206,7 @@ void TerminalScreen::ScrollUp(std::string& out) {
   front_.back().cells.assign(static_cast<std::size_t>(columns_), Cell{' ', 0x07});
   front_.back().characters.assign(static_cast<std::size_t>(columns_), 0);
   front_.back().shown.assign(static_cast<std::size_t>(columns_), ShownCell{});
+  front_.back().known.assign(static_cast<std::size_t>(columns_), 1);
 }
 
 void TerminalScreen::ResetColors(std::string& out) {
@@ -202,12 +215,14 @@ void TerminalScreen::ResetColors(std::string& out) {
   sgr_ = 0x07;
 }
 
-void TerminalScreen::Assume(const CellModel& model) {
+void TerminalScreen::Assume(CellModel& model) {
   for (int r = 1; r <= rows_; ++r) {
     front_[r - 1].cells.assign(model.RowCells(r), model.RowCells(r) + columns_);
     front_[r - 1].characters.assign(model.RowCharacters(r), model.RowCharacters(r) + columns_);
     ShowRow(model.RowCells(r), model.RowCharacters(r), columns_, front_[r - 1].shown);
+    front_[r - 1].known.assign(static_cast<std::size_t>(columns_), 0);
   }
+  model.ClearWritten();
   cursor_column_ = cursor_row_ = 0;
   sgr_ = -1;
 }

@@ -51,29 +51,32 @@ std::string SgrOf(uint8_t attr);
 
 class TerminalScreen {
  public:
-  // The terminal is taken to show blanks in the normal colours (what a fresh model
-  // holds): cells the program never writes are left as the terminal has them.
+  // What the terminal shows is not known at first: a cell is drawn once the program
+  // writes it (even a blank over a blank of the model), and cells the program never
+  // writes are left as the terminal has them.
   TerminalScreen(int columns, int rows);
 
-  // Appends the bytes that bring the terminal to `model`'s cells, then puts its
-  // cursor on the model's cursor.
-  void Draw(const CellModel& model, std::string& out);
+  // Appends the bytes that bring the terminal to `model`'s cells (those that changed,
+  // and those written where the terminal's content is not known), then puts its
+  // cursor on the model's cursor; the model's written marks are cleared.
+  void Draw(CellModel& model, std::string& out);
   // Scrolls the whole terminal up one row by a line feed on its bottom row, so the
   // row that goes reaches the terminal's history as it does for any program.
   void ScrollUp(std::string& out);
   // The terminal's own colours again, for what follows the program on it.
   void ResetColors(std::string& out);
-  // Takes the terminal to show `model`, with cursor and colours unknown: after another
-  // program wrote on it, nothing it shows is known, and nothing of it is drawn over.
-  void Assume(const CellModel& model);
+  // After another program wrote on the terminal: nothing it shows is known, cursor and
+  // colours neither, and nothing of it is drawn over until the program writes there.
+  void Assume(CellModel& model);
 
  private:
   struct Row {
     std::vector<Cell> cells;       // the model's cells the row was drawn from
     std::vector<uint8_t> characters;
-    std::vector<ShownCell> shown;  // what the terminal shows
+    std::vector<ShownCell> shown;  // what the terminal shows, where `known`
+    std::vector<uint8_t> known;
   };
-  void DrawRow(int row, const Cell* cells, const uint8_t* characters, std::string& out);
+  void DrawRow(int row, const CellModel& model, std::string& out);
   void MoveTo(int column, int row, std::string& out);
 
   int columns_, rows_;

@@ -142,7 +142,9 @@ TEST(TerminalScreen, AWideGlyphCutByAChangeIsDrawnWhole) {
   std::string out;
   m.Write("ab\xE6\x97\xA5");  // 日 in columns 3-4, a blank in 5
   screen.Draw(m, out);
-  EXPECT_EQ(WithoutOwnSequences(out), "ab日");  // the blank after it is there already
+  // The blank that fills the character's third cell is drawn too: the write put a byte
+  // there, over whatever the terminal showed.
+  EXPECT_EQ(WithoutOwnSequences(out), "ab日 ");
   m.MoveCursor(4, 1);
   m.Write("x");  // the character is bytes now
   out.clear();
@@ -163,6 +165,27 @@ TEST(TerminalScreen, AScrollIsTheTerminalsOwnAndNothingIsDrawnTwice) {
   EXPECT_EQ(out,
             "\x1b[1;1H\x1b[0mone\x1b[2;1Htwo\x1b[3;1Hsix\x1b[3;1H\r\n"  // "one" goes to the history
             "ten");
+}
+
+// What the terminal showed before the start is not known: a cell the program writes is
+// drawn even when the model held the same blank, and a cell it never writes is left.
+TEST(TerminalScreen, AWrittenCellIsDrawnOverWhatTheTerminalShowedBefore) {
+  CellModel m(10, 3, 0x07);
+  TerminalScreen screen(10, 3);
+  std::string out;
+  m.MoveCursor(3, 2);
+  m.Write("  x");
+  screen.Draw(m, out);
+  EXPECT_EQ(out, "\x1b[2;3H\x1b[0m  x");
+  out.clear();
+  m.MoveCursor(3, 2);
+  m.Write("  ");  // the same blanks again: the terminal shows them now
+  screen.Draw(m, out);
+  EXPECT_EQ(out, "\x1b[2;5H");
+  out.clear();
+  m.SetImage(ScreenImage{});  // a whole blank screen, as a program clears it
+  screen.Draw(m, out);
+  EXPECT_EQ(WithoutOwnSequences(out), std::string(30, ' '));  // every cell of the screen
 }
 
 TEST(TerminalScreen, AfterAssumeNothingIsDrawnOverWhatTheTerminalShows) {

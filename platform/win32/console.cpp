@@ -3,7 +3,11 @@
 // but 7, 8, 10 and 13 is a cell there, a tab too. When it is redirected to a pipe or
 // a file, the bytes go out exactly as written (the program writes CR LF itself) and a
 // cell model keeps the positions, as on POSIX. Only this file knows the console API.
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -509,6 +513,11 @@ bool SetupSystemConsole() {
   }
   InstallConsole(std::make_unique<ConsoleScreen>(out, info, mode));
   return true;
+}
+
+void UseBinaryStandardOutput() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace platform

@@ -26,16 +26,21 @@ TEST(PlainOutput, AnOpenStandardOutputIsUsedAsItIs) {
 }
 
 TEST(PlainOutput, WhenItCannotBeOpenedTheProgramSaysSoAndEndsWithOne) {
-  const RunResult r = RunCaptured(BuildProgram("plain_output_client"), {"refused"});
-  EXPECT_EQ(r.exit_code, 1);
-  const std::vector<std::string> lines = testing_support::SplitCrLf(r.out);
-  ASSERT_EQ(lines.size(), 2u) << r.out;
-  // The program's own path, then the message and the bell.
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(.*[/\\]plain_output_client(\.exe)? - ERROR: Unsupported video mode!\x07)",
-                                                    std::regex::icase)))
-      << r.out;
-  EXPECT_EQ(lines[1], "Can not get console handle for output, aborting!");
-  EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+  // Before the console's set-up too, where on Windows the C runtime's text mode would
+  // make each CR LF a CR CR LF.
+  for (const char* mode : {"refused", "refused-early"}) {
+    SCOPED_TRACE(mode);
+    const RunResult r = RunCaptured(BuildProgram("plain_output_client"), {mode});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::vector<std::string> lines = testing_support::SplitCrLf(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    // The program's own path, then the message and the bell.
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(.*[/\\]plain_output_client(\.exe)? - ERROR: Unsupported video mode!\x07)",
+                                                      std::regex::icase)))
+        << r.out;
+    EXPECT_EQ(lines[1], "Can not get console handle for output, aborting!");
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+  }
 }
 
 #ifndef _WIN32

@@ -58,7 +58,11 @@ std::string RowText(const std::vector<PaneCell>& row) {
 
 TEST(TourTest, OnARealTerminalTheFramesAreBoxDrawingGlyphsInTheirColours) {
   if (!testing_support::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  testing_support::TmuxSession tmux(BuildProgram("toolbox-tour") + "; echo \"done-$?\"; sleep 60", 100, 30);
+  // The terminal is full of earlier output: the tour's 80 x 25 screen must cover it.
+  testing_support::TmuxSession tmux(
+      "for i in $(seq 1 40); do printf '%0100d\\n' 0 | tr 0 '#'; done; " + BuildProgram("toolbox-tour") +
+          "; echo \"done-$?\"; sleep 60",
+      100, 30);
   ASSERT_TRUE(tmux.ok());
   const std::string screen = tmux.WaitFor("J/N [ ]");
   ASSERT_TRUE(Contains(screen, "J/N [ ]")) << screen;
@@ -82,6 +86,9 @@ TEST(TourTest, OnARealTerminalTheFramesAreBoxDrawingGlyphsInTheirColours) {
   for (const auto& [row, text] : rows) EXPECT_EQ(RowText(cells[row]).substr(0, text.size()), text) << "row " << row;
 
   EXPECT_TRUE(Contains(RowText(cells[19]), "Grouped 2.147.483.647")) << RowText(cells[19]);
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80 && column < static_cast<int>(cells[row].size()); ++column)
+      EXPECT_NE(cells[row][column].glyph, "#") << "earlier output left at column " << column + 1 << ", row " << row + 1;
 
   // The shaded frame (columns 41-59, rows 11-15) on grey: light blue above and left,
   // black below and right.

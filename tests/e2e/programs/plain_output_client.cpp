@@ -4,6 +4,8 @@
 //   late      asks only after the console is set up
 //   refused   as late, and the opening of standard output fails (an injected fault)
 //             while it is open, so that what the program says then can be read
+//   refused-early  the same before the console is set up, so that the console in use
+//             before the set-up writes the two lines
 #include <string>
 
 #include "platform/console.h"
@@ -14,6 +16,7 @@
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const bool late = mode == "late" || mode == "refused";
+  if (mode == "refused-early") platform::InjectFileFault('o', 1, 5);
   if (!late) toolbox::UsePlainOutput();
   if (!platform::SetupSystemConsole()) toolbox::Halt(1);
   toolbox::ToolboxStartup();
