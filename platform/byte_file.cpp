@@ -20,7 +20,7 @@ void ByteFile::Reset(Sharing sharing) {
   if (IoErrorPending()) return;
   if (IsOpen()) Close();
   uint16_t code = 0;
-  const RawFile::Handle opened = RawFile::OpenByName(name_, false, code, sharing);
+  const RawFile::Handle opened = RawFile::OpenByName(name_, RawFile::OpenMode::kRead, code, sharing);
   if (opened == RawFile::kNoHandle) {
     RaiseIoError(code);
     return;

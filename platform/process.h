@@ -20,4 +20,11 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments);
 // The exit status of the last program run, -1 when none ran or it died of a signal.
 int LastExitStatus();
 
+// What the platform's own command interpreter (cmd.exe on Windows, sonvia-cmd on
+// POSIX) does to the names in the commands it is given:
+// * and ? in a ren source taken as a pattern that may match other files;
+bool InterpreterExpandsWildcards();
+// %NAME% on a /C command line replaced by the value of a variable.
+bool InterpreterExpandsVariables();
+
 }  // namespace platform

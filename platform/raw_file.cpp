@@ -4,17 +4,18 @@
 
 namespace platform {
 
-RawFile::Handle RawFile::OpenByName(const std::string& name, bool write, uint16_t& code, Sharing sharing) {
+RawFile::Handle RawFile::OpenByName(const std::string& name, OpenMode mode, uint16_t& code, Sharing sharing) {
   code = FileFaults::Hit('o');
   if (code != 0) return kNoHandle;
   if (name.empty()) {
-    if (write) {
+    // Standard input is no regular file of a name, and nothing can be written to "".
+    if (mode != OpenMode::kRead) {
       code = 2;
       return kNoHandle;
     }
     return OpenStandardInput(code);
   }
-  return Open(name, write, code, sharing);
+  return Open(name, mode, code, sharing);
 }
 
 }  // namespace platform

@@ -15,11 +15,18 @@ namespace platform::RawFile {
 using Handle = std::intptr_t;   // a descriptor on POSIX, a HANDLE on Windows
 inline constexpr Handle kNoHandle = -1;
 
-// Opens `name` (never empty) for reading, letting others do what `sharing` says where
-// the system has sharing modes, or creates or empties it for writing (others may
-// read). A directory fails with 5. On failure gives kNoHandle and the DOS code in
-// `code`.
-Handle Open(const std::string& name, bool write, uint16_t& code, Sharing sharing = Sharing::kOthersReadWrite);
+enum class OpenMode {
+  kRead,         // an existing file, through links
+  kReadRegular,  // an existing regular file, never through a link or reparse point
+  kWrite,        // created or emptied, through links
+  kCreateNew,    // a new file: fails when any entry of the name exists, a link included
+};
+
+// Opens `name` (never empty) as `mode` says; for reading letting others do what
+// `sharing` says where the system has sharing modes, for writing letting them read. A
+// directory fails with 5, and so does anything but a regular file for kReadRegular. On
+// failure gives kNoHandle and the DOS code in `code`.
+Handle Open(const std::string& name, OpenMode mode, uint16_t& code, Sharing sharing = Sharing::kOthersReadWrite);
 // A handle of its own on the program's standard input, for reading; closing it leaves
 // standard input open. On failure gives kNoHandle and the DOS code in `code`.
 Handle OpenStandardInput(uint16_t& code);
@@ -31,8 +38,9 @@ bool Write(Handle file, const char* data, std::size_t size);
 bool Close(Handle file);
 
 // The open of every file object, in one place: an injected open fault first (see
-// file_faults.h), then the empty name, which is standard input for reading and fails
-// with 2 for writing, then Open.
-Handle OpenByName(const std::string& name, bool write, uint16_t& code, Sharing sharing = Sharing::kOthersReadWrite);
+// file_faults.h), then the empty name, which is standard input for kRead and fails
+// with 2 otherwise, then Open.
+Handle OpenByName(const std::string& name, OpenMode mode, uint16_t& code,
+                  Sharing sharing = Sharing::kOthersReadWrite);
 
 }  // namespace platform::RawFile

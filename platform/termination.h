@@ -33,7 +33,8 @@ void SetExitRoutine(ExitRoutine routine);
 [[noreturn]] void TerminateWithRuntimeError(uint16_t code, uintptr_t address);
 
 // Turns the platform's fatal faults (signals on POSIX, structured exceptions on
-// Windows) into runtime errors on this path. Safe to call more than once.
+// Windows) into runtime errors on this path, and makes a file-size limit (SIGXFSZ on
+// POSIX) a write error rather than an end. Safe to call more than once.
 void CatchFaults();
 
 // Readable while exit routines run.

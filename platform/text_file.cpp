@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-#include <emmintrin.h>
-#endif
-
+#include "platform/byte_scan.h"
 #include "platform/errors.h"
 #include "platform/file_faults.h"
 #include "platform/raw_file.h"
@@ -77,16 +74,16 @@ struct TextFile::Impl {
     return ok;
   }
 
-  // Opens for `mode`, closing what was open; failures leave their code pending.
-  void Open(const std::string& name, Mode new_mode) {
+  // Opens as `how` says; failures leave their code pending.
+  void Open(const std::string& name, RawFile::OpenMode how) {
     uint16_t code = 0;
-    const RawFile::Handle opened = RawFile::OpenByName(name, new_mode == Mode::kWrite, code);
+    const RawFile::Handle opened = RawFile::OpenByName(name, how, code);
     if (opened == RawFile::kNoHandle) {
       RaiseIoError(code);
       return;
     }
     file = opened;
-    mode = new_mode;
+    mode = how == RawFile::OpenMode::kWrite || how == RawFile::OpenMode::kCreateNew ? Mode::kWrite : Mode::kRead;
     pos = len = 0;
     at_eof = false;
   }
@@ -102,33 +99,21 @@ void TextFile::Assign(std::string_view name) { name_ = std::string(name); }
 
 bool TextFile::IsOpen() const { return impl_->mode != Mode::kClosed; }
 
-void TextFile::Reset() {
+void TextFile::OpenAs(RawFile::OpenMode how) {
   if (IoErrorPending()) return;
   if (IsOpen()) Close();
-  impl_->Open(name_, Mode::kRead);
+  impl_->Open(name_, how);
 }
 
-void TextFile::Rewrite() {
-  if (IoErrorPending()) return;
-  if (IsOpen()) Close();
-  impl_->Open(name_, Mode::kWrite);
-}
+void TextFile::Reset() { OpenAs(RawFile::OpenMode::kRead); }
+void TextFile::ResetRegularFile() { OpenAs(RawFile::OpenMode::kReadRegular); }
+void TextFile::Rewrite() { OpenAs(RawFile::OpenMode::kWrite); }
+void TextFile::RewriteNew() { OpenAs(RawFile::OpenMode::kCreateNew); }
 
 namespace {
 
-// The first CR or LF in [p, end), or end; sixteen bytes at a time where SSE2 is there.
-const char* LineEnd(const char* p, const char* end) {
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
-  }
-#endif
-  while (p != end && *p != '\r' && *p != '\n') ++p;
-  return p;
-}
+// The first CR or LF in [p, end), or end.
+const char* LineEnd(const char* p, const char* end) { return p + FindLineEnd(p, static_cast<std::size_t>(end - p)); }
 
 }  // namespace
 
@@ -176,14 +161,15 @@ std::string_view TextFile::ReadLineView(std::size_t limit) {
   return line;
 }
 
-bool TextFile::AtEnd() {
+bool TextFile::AtEnd() { return AtEndOfBytes() || impl_->buffer[impl_->pos] == kEndOfFileMark; }
+
+bool TextFile::AtEndOfBytes() {
   if (IoErrorPending()) return true;
   if (impl_->mode != Mode::kRead) {
     RaiseIoError(104);
     return true;
   }
-  if (!impl_->Fill()) return true;
-  return impl_->buffer[impl_->pos] == kEndOfFileMark;
+  return !impl_->Fill();
 }
 
 void TextFile::WriteLine(std::string_view line) {

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+namespace RawFile {
+enum class OpenMode;
+}  // namespace RawFile
+
 // Byte that ends a text file where the end test is made.
 inline constexpr char kEndOfFileMark = 26;
 
@@ -30,7 +34,13 @@ class TextFile {
 
   void Assign(std::string_view name);     // binds the name; never fails
   void Reset();                           // opens for reading (a directory gives 5)
+  // Opens for reading only a regular file of that name, never through a symbolic link
+  // or reparse point, never a device or pipe: anything else gives 5.
+  void ResetRegularFile();
   void Rewrite();                         // creates or empties for writing
+  // Creates a new file for writing. When any entry of that name exists (a link, even
+  // one that leads nowhere, included) it fails and touches nothing.
+  void RewriteNew();
   std::string ReadLine(std::size_t limit = 255);
   // The same into `line`, reusing its storage, so that a scan of a large file
   // allocates nothing per line.
@@ -40,6 +50,8 @@ class TextFile {
   std::string_view ReadLineView(std::size_t limit = 255);
   // True when no byte is left or the next byte is 26.
   bool AtEnd();
+  // True when no byte is left; byte 26 is an ordinary byte here.
+  bool AtEndOfBytes();
   void WriteLine(std::string_view line);
   // WriteLine for a line built in place, sparing the copy: PrepareLine gives room for
   // `max` bytes (in the file's buffer where they fit), and CommitLine then writes the
@@ -54,6 +66,7 @@ class TextFile {
 
  private:
   struct Impl;
+  void OpenAs(RawFile::OpenMode how);
   std::string name_;
   std::unique_ptr<Impl> impl_;
 };

@@ -11,6 +11,11 @@
 #include "platform/text_file.h"
 #include "tests/support/test_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -237,6 +242,84 @@ TEST_F(TextFileTest, RewriteEmptiesAnExistingFile) {
   f.WriteLine("new");
   f.Close();
   EXPECT_EQ(testing_support::ReadFile(path), "new\r\n");
+}
+
+TEST_F(TextFileTest, RewriteNewCreatesOnlyWhatDoesNotExist) {
+  const std::string path = dir_ / "new.bat";
+  TextFile f;
+  f.Assign(path);
+  f.RewriteNew();
+  ASSERT_EQ(TakeIoError(), 0);
+  f.WriteLine("first");
+  f.Close();
+  ASSERT_EQ(TakeIoError(), 0);
+  f.RewriteNew();  // now it exists
+  EXPECT_NE(TakeIoError(), 0);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(testing_support::ReadFile(path), "first\r\n");
+  testing_support::MakeDir(dir_ / "folder");
+  f.Assign(dir_ / "folder");
+  f.RewriteNew();
+  EXPECT_NE(TakeIoError(), 0);
+}
+
+TEST_F(TextFileTest, ResetRegularFileOpensOnlyARegularFile) {
+  WriteFile(dir_ / "file.txt", "line\r\n");
+  testing_support::MakeDir(dir_ / "folder");
+  TextFile f;
+  f.Assign(dir_ / "file.txt");
+  f.ResetRegularFile();
+  ASSERT_EQ(TakeIoError(), 0);
+  EXPECT_EQ(f.ReadLine(), "line");
+  f.Close();
+  for (const std::string& name : {dir_ / "folder", dir_ / "missing"}) {
+    f.Assign(name);
+    f.ResetRegularFile();
+    EXPECT_NE(TakeIoError(), 0) << name;
+    EXPECT_FALSE(f.IsOpen());
+  }
+}
+
+#ifndef _WIN32
+// Through a link nothing is read or written: not the file it leads to, not a device,
+// and a dangling link is not made to create its target.
+TEST_F(TextFileTest, LinksAreNeverFollowedForARegularFileOrANewOne) {
+  WriteFile(dir_ / "target.txt", "target\r\n");
+  const std::vector<std::string> targets = {dir_ / "target.txt", dir_ / "missing.txt", "/dev/zero", dir_.path()};
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::string link = dir_ / ("link" + std::to_string(i));
+    ASSERT_EQ(symlink(targets[i].c_str(), link.c_str()), 0);
+    TextFile f;
+    f.Assign(link);
+    f.ResetRegularFile();
+    EXPECT_EQ(TakeIoError(), 5) << targets[i];
+    f.RewriteNew();
+    EXPECT_NE(TakeIoError(), 0) << targets[i];
+    EXPECT_FALSE(f.IsOpen());
+  }
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "target.txt"), "target\r\n");
+  EXPECT_FALSE(testing_support::ReadFile(dir_ / "missing.txt").has_value());
+  // A pipe is no regular file either, and opening it must not wait for a writer.
+  ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  TextFile p;
+  p.Assign(dir_ / "pipe");
+  p.ResetRegularFile();
+  EXPECT_EQ(TakeIoError(), 5);
+}
+#endif
+
+TEST_F(TextFileTest, AtEndOfBytesReadsByte26AsAByte) {
+  const std::string path = dir_ / "z.txt";
+  WriteFile(path, "a\r\n\x1a" "rest");
+  TextFile f;
+  f.Assign(path);
+  f.Reset();
+  EXPECT_EQ(f.ReadLine(), "a");
+  EXPECT_TRUE(f.AtEnd());
+  EXPECT_FALSE(f.AtEndOfBytes());
+  EXPECT_EQ(f.ReadLine(), "\x1a" "rest");
+  EXPECT_TRUE(f.AtEndOfBytes());
+  EXPECT_EQ(TakeIoError(), 0);
 }
 
 TEST_F(TextFileTest, OpenFailuresGiveDosCodes) {

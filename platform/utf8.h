@@ -36,6 +36,18 @@ inline std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos) {
   return length;
 }
 
+// Where `text` is cut to at most `limit` bytes without ending inside a well-formed
+// UTF-8 character: `limit`, or the start of the character that would be cut in two.
+inline std::size_t Utf8CutPoint(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text.size();
+  // Well-formed characters never overlap, so the nearest start decides.
+  for (std::size_t back = 1; back <= 3 && back <= limit; ++back) {
+    const std::size_t start = limit - back;
+    if (const std::size_t length = Utf8SequenceAt(text, start)) return start + length > limit ? start : limit;
+  }
+  return limit;
+}
+
 // The code point of the well-formed UTF-8 character of `length` bytes (2 to 4, as
 // Utf8SequenceAt gives it) at `text[pos]`.
 inline char32_t Utf8CodePoint(std::string_view text, std::size_t pos, std::size_t length) {

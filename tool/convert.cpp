@@ -6,26 +6,21 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-#include <emmintrin.h>
-#endif
-
+#include "platform/ascii.h"
+#include "platform/byte_scan.h"
 #include "platform/errors.h"
+#include "platform/process.h"
 #include "platform/utf8.h"
 #include "tool/options.h"
+#include "tool/playlist.h"
 
 namespace tool {
 
+using platform::ByteSet;
+using platform::CopyShort;
 using toolbox::Str255;
 
 namespace {
-
-#ifdef _WIN32
-// cmd.exe expands * and ? in a ren source; sonvia-cmd takes every name literally.
-constexpr bool kInterpreterExpandsWildcards = true;
-#else
-constexpr bool kInterpreterExpandsWildcards = false;
-#endif
 
 constexpr std::string_view kSeparator = " - ";
 constexpr char kVariousArtists[] = "Various Artists - ";
@@ -37,46 +32,30 @@ bool StartsWith(std::string_view text, const char (&prefix)[N]) {
   return text.size() >= N - 1 && std::memcmp(text.data(), prefix, N - 1) == 0;
 }
 
-// A copy of at most a few hundred bytes. A plain memcpy of a length the compiler can
-// bound becomes "rep movs" here, whose start-up costs more than the copy of a name and
-// whose stores the loads that follow must wait for.
-inline void CopyShort(char* out, const char* in, std::size_t n) {
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  if (n >= 16) {
-    for (std::size_t i = 0; i + 16 < n; i += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
-    // The last sixteen bytes, overlapping what the loop wrote.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + n - 16)));
-    return;
-  }
-#endif
-  for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-}
-
 // Room the character pass may read and write past the end of a name, so that it can
 // take a name's last bytes sixteen at a time as well.
-constexpr std::size_t kPassSlack = 16;
+constexpr std::size_t kPassSlack = platform::kScanSlack;
 
-// The character pass as a table: for each byte outside a UTF-8 character, the byte
-// written in its place and whether one is written at all; `plain` marks the bytes
-// that pass unchanged, so runs of them are copied whole.
+// The character pass, byte by byte outside UTF-8 characters: the byte written in place
+// of `c` (replacing comes first, so a slash ends as an underscore and is never dropped),
+// and whether one is written at all.
+constexpr uint8_t PassReplacement(uint8_t c, bool use_underscores) {
+  return c == '&' || c == '/' || (use_underscores && c == ' ') ? '_' : c;
+}
+constexpr bool PassKeeps(uint8_t c, bool use_underscores) {
+  return !NameDropSet.Contains(PassReplacement(c, use_underscores));
+}
+
 struct PassTable {
   std::array<char, 256> byte{};
   std::array<uint8_t, 256> kept{};
-  std::array<bool, 256> plain{};
 };
 
 constexpr PassTable MakePassTable(bool use_underscores) {
   PassTable table;
   for (unsigned b = 0; b < 256; ++b) {
-    uint8_t c = static_cast<uint8_t>(b);
-    // Replacing comes first, so a slash ends as an underscore and is never dropped.
-    if (c == '&' || c == '/' || (use_underscores && c == ' ')) c = '_';
-    table.byte[b] = static_cast<char>(c);
-    table.kept[b] = NameDropSet.Contains(c) ? 0 : 1;
-    // '%' leaves the fast path only so that the caller learns the name holds one.
-    table.plain[b] = c == b && table.kept[b] && b < 0xC2 && b != '%';
+    table.byte[b] = static_cast<char>(PassReplacement(static_cast<uint8_t>(b), use_underscores));
+    table.kept[b] = PassKeeps(static_cast<uint8_t>(b), use_underscores) ? 1 : 0;
   }
   return table;
 }
@@ -84,58 +63,33 @@ constexpr PassTable MakePassTable(bool use_underscores) {
 constexpr PassTable kPassPlain = MakePassTable(false);
 constexpr PassTable kPassUnderscores = MakePassTable(true);
 
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-// One bit per byte of p[0..15] that the pass must look at one by one: control bytes
-// and bytes from 128 on (as signed bytes both compare below 32), the drop set's
-// printable members, & and %, and the blank when it becomes an underscore.
-inline unsigned SpecialBytes16(const char* p, __m128i blank) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  __m128i hit = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, blank));
-  hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('"'), eq('%')), _mm_or_si128(eq('&'), eq('\''))));
-  hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(eq('*'), eq(',')), _mm_or_si128(eq('/'), eq('?'))));
-  hit = _mm_or_si128(hit, eq('\\'));
-  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+// The bytes the pass must stop at, derived from the rules above: those it replaces or
+// drops, the lead bytes of UTF-8 characters (kept whole), and '%', so that the caller
+// learns the name holds one. Runs of all other bytes are copied as they are.
+constexpr ByteSet PassStops(bool use_underscores) {
+  return ByteSet::Where([use_underscores](uint8_t c) {
+    return PassReplacement(c, use_underscores) != c || !PassKeeps(c, use_underscores) || c >= 0xC2 || c == '%';
+  });
 }
-#endif
+
+constexpr ByteSet kPassStopsPlain = PassStops(false);
+constexpr ByteSet kPassStopsUnderscores = PassStops(true);
 
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
-// in.size().
-std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
-  const PassTable& table = use_underscores ? kPassUnderscores : kPassPlain;
+// in.size(); `out` never runs ahead of `in`. Forced inline, as is PutBatchText: a call
+// per name for each costs the playlist bench a few per cent.
+template <bool kUnderscores>
+inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_view in, char* out, bool& percent) {
+  const PassTable& table = kUnderscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
   std::size_t i = 0;
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  // With no underscores the blank is compared with byte 32 | 128, which cannot occur
-  // below 128 and is caught as a high byte anyway.
-  const __m128i blank = _mm_set1_epi8(static_cast<char>(use_underscores ? 0x20 : 0xA0));
-#endif
   while (i < in.size()) {
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-    // Sixteen bytes at a time while they pass unchanged, the end of the name counting
-    // as a stop; `out` never runs ahead of `in`, so the whole store fits in the slack.
-    {
-      const std::size_t left = in.size() - i;
-      std::memcpy(out + n, in.data() + i, 16);
-      unsigned special = SpecialBytes16(in.data() + i, blank);
-      if (left < 16) special |= 1u << left;
-      const std::size_t run = special == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(special));
-      i += run;
-      n += run;
-      if (special == 0) continue;
-      if (i == in.size()) break;
-    }
-#else
-    {
-      std::size_t run = i;
-      while (run < in.size() && table.plain[static_cast<uint8_t>(in[run])]) ++run;
-      std::memcpy(out + n, in.data() + i, run - i);
-      n += run - i;
-      i = run;
-      if (i == in.size()) break;
-    }
-#endif
+    const std::size_t run = platform::CopyUntil<kUnderscores ? kPassStopsUnderscores : kPassStopsPlain>(
+        out + n, in.data() + i, in.size() - i);
+    i += run;
+    n += run;
+    if (i == in.size()) break;
     const auto c = static_cast<uint8_t>(in[i]);
     // A whole UTF-8 character is kept as it is: removing one of its bytes (160 is a
     // common continuation byte) would corrupt the name.
@@ -155,23 +109,31 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
   return n;
 }
 
-// Room for a title and its extension, joined, as the character pass reads them.
-using JoinBuffer = std::array<char, Str255::kMaxLength + kPassSlack>;
+std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
+  return use_underscores ? CharacterPassWith<true>(in, out, percent) : CharacterPassWith<false>(in, out, percent);
+}
+
+// The last four characters of a path line.
+constexpr std::size_t kExtensionLength = 4;
+
+// Room for a title and its extension, joined before the cut at 255, as the character
+// pass reads them.
+using JoinBuffer = std::array<char, Str255::kMaxLength + kExtensionLength + kPassSlack>;
+
+// `line` cut to 255 bytes, where the cut would split a well-formed UTF-8 character
+// before that character.
+std::string_view CutAt255(std::string_view line) {
+  return line.substr(0, platform::Utf8CutPoint(line, Str255::kMaxLength));
+}
+
+constexpr ByteSet kComma{{',', ','}};
 
 // The title of an entry line, after its first comma and without leading blanks,
-// dashes and bytes 160, put at the start of `joined`; gives its length. `entry` holds
-// at most 255 bytes.
+// dashes and bytes 160, put at the start of `joined`; gives its length. `entry` is
+// the line as read, of up to kEntryLineLimit bytes, and is cut to 255 here.
 std::size_t PutTitle(std::string_view entry, JoinBuffer& joined) {
-  std::size_t comma = 0;
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  // The comma is near the start, after "#EXTINF:" and the seconds, as a rule.
-  if (entry.size() >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.data()));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
-    comma = hits != 0 ? static_cast<std::size_t>(__builtin_ctz(hits)) : 16;
-  }
-#endif
-  while (comma < entry.size() && entry[comma] != ',') ++comma;
+  entry = CutAt255(entry);
+  const std::size_t comma = platform::FindFirst<kComma>(entry.data(), entry.size());
   std::string_view title = comma == entry.size() ? entry : entry.substr(comma + 1);
   std::size_t lead = 0;
   while (lead < title.size() && (title[lead] == ' ' || title[lead] == '-' || static_cast<uint8_t>(title[lead]) == 160))
@@ -181,15 +143,19 @@ std::size_t PutTitle(std::string_view entry, JoinBuffer& joined) {
   return title.size();
 }
 
+std::string_view ExtensionOf(std::string_view path) {
+  return path.substr(path.size() < kExtensionLength ? 0 : path.size() - kExtensionLength);
+}
+
 // The new name of at most 255 bytes from the title PutTitle put in `joined` and the
 // path line, written to `out`; gives its length and tells whether it holds a '%'.
 std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::string_view path,
                          const ConvertOptions& options, char* out, bool& percent) {
   std::size_t n = title_length;
+  // The joined parts fit the buffer whole; the cut at 255 follows.
   const auto put = [&](std::string_view part) {
-    const std::size_t take = std::min(part.size(), Str255::kMaxLength - n);
-    CopyShort(joined.data() + n, part.data(), take);
-    n += take;
+    CopyShort(joined.data() + n, part.data(), part.size());
+    n += part.size();
   };
   if (options.swap_artist_title) {
     std::array<char, Str255::kMaxLength> copy;
@@ -203,7 +169,8 @@ std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::stri
       put(title.substr(0, at));
     }
   }
-  put(path.substr(path.size() < 4 ? 0 : path.size() - 4));
+  put(ExtensionOf(path));
+  n = platform::Utf8CutPoint(std::string_view(joined.data(), n), Str255::kMaxLength);
   std::memset(joined.data() + n, 0, kPassSlack);
   return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out, percent);
 }
@@ -216,45 +183,43 @@ struct PathFacts {
   bool wildcard = false;
 };
 
-void NotePathByte(std::string_view path, std::size_t i, PathFacts& facts) {
-  switch (path[i]) {
-    case '.':
-      // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
-      if (i + 2 < path.size() && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
-      break;
-    case '"': facts.quote = true; break;
-    case '%': facts.percent = true; break;
+// The bytes of a path line that tell something, and what.
+enum class PathMark { kNone, kDot, kQuote, kPercent, kWildcard };
+
+constexpr PathMark PathMarkOf(uint8_t c) {
+  switch (c) {
+    case '.': return PathMark::kDot;
+    case '"': return PathMark::kQuote;
+    case '%': return PathMark::kPercent;
     case '*':
-    case '?': facts.wildcard = true; break;
-    default: break;
+    case '?': return PathMark::kWildcard;
+    default: return PathMark::kNone;
   }
 }
+
+constexpr ByteSet kPathMarks = ByteSet::Where([](uint8_t c) { return PathMarkOf(c) != PathMark::kNone; });
 
 PathFacts ExaminePath(std::string_view path) {
   PathFacts facts;
-  std::size_t i = 0;
-#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
-  for (; path.size() - i >= 16; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path.data() + i));
-    const auto eq = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i hit = _mm_or_si128(_mm_or_si128(eq('.'), eq('"')), _mm_or_si128(_mm_or_si128(eq('%'), eq('*')), eq('?')));
-    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0; bits &= bits - 1)
-      NotePathByte(path, i + static_cast<std::size_t>(__builtin_ctz(bits)), facts);
-  }
-#endif
-  for (; i < path.size(); ++i) {
-    // Every byte looked for is at most '?', so letters are passed over at once.
-    if (static_cast<uint8_t>(path[i]) <= '?') NotePathByte(path, i, facts);
-  }
+  const std::size_t n = path.size();
+  platform::ForEachMember<kPathMarks>(path.data(), n, [&](std::size_t i) {
+    switch (PathMarkOf(static_cast<uint8_t>(path[i]))) {
+      case PathMark::kDot:
+        // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
+        if (i + 2 < n && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
+        break;
+      case PathMark::kQuote: facts.quote = true; break;
+      case PathMark::kPercent: facts.percent = true; break;
+      case PathMark::kWildcard: facts.wildcard = true; break;
+      case PathMark::kNone: break;
+    }
+  });
   return facts;
 }
 
-// The longest ren line: both names of 255 characters, every one of them a doubled %.
-constexpr std::size_t kMaxRenameLine = 9 + 4 * Str255::kMaxLength;
-
 // Writes a name as it must stand inside a batch line, every % doubled so that no
 // interpreter expands a variable out of a file name; gives the end of what it wrote.
-char* PutBatchText(char* out, std::string_view name, bool has_percent) {
+inline __attribute__((always_inline)) char* PutBatchText(char* out, std::string_view name, bool has_percent) {
   if (!has_percent) {
     CopyShort(out, name.data(), name.size());
     return out + name.size();
@@ -271,11 +236,46 @@ char* PutText(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// True when the last part of `path` (after its last "/", "\" or ":", without the
+// trailing blanks and dots Windows drops) is the script's name in any letter case: a
+// ren of it would rename the running script, and the del after it would then find
+// the user's file of that name.
+bool NamesTheScript(std::string_view path) {
+  while (!path.empty() && (path.back() == ' ' || path.back() == '.')) path.remove_suffix(1);
+  const std::string_view script = kScriptName;
+  // Most paths end in another letter: they are known at once.
+  if (path.size() < script.size() || (path.back() | 0x20) != (script.back() | 0x20)) return false;
+  if (!platform::EqualsIgnoringAsciiCase(path.substr(path.size() - script.size()), script)) return false;
+  if (path.size() == script.size()) return true;
+  const char before = path[path.size() - script.size() - 1];
+  return before == '/' || before == '\\' || before == ':';
+}
+
+// True when `name` is the extension of `path` as the pass leaves it. Out of line:
+// names this short are rare, and the pass stays inlined where it runs for every entry.
+__attribute__((noinline)) bool IsPassedExtension(std::string_view name, std::string_view path, bool use_underscores) {
+  const std::string_view extension = ExtensionOf(path);
+  std::array<char, kExtensionLength + kPassSlack> in{}, out;
+  std::memcpy(in.data(), extension.data(), extension.size());
+  bool percent = false;
+  return name == std::string_view(out.data(), CharacterPass(std::string_view(in.data(), extension.size()),
+                                                            use_underscores, out.data(), percent));
+}
+
+// True when a new name is empty or nothing but the extension as the pass leaves it:
+// such a name hides the file (".mp3") or names none.
+bool IsBareName(std::string_view name, std::string_view path, bool use_underscores) {
+  return name.size() <= kExtensionLength && IsPassedExtension(name, path, use_underscores);
+}
+
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)
 // and gives its length, or 0 when the entry is passed over.
-// The title is the one PutTitle put in `joined`.
+// The title is the one PutTitle put in `joined`; `path` is the line as read, of up to
+// kPathLineLimit bytes.
 std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_length, std::string_view path,
                           const ConvertOptions& options) {
+  // A path line of more than 255 characters, cut, would name another file or none.
+  if (path.size() > Str255::kMaxLength) return 0;
   const PathFacts facts = ExaminePath(path);
   if (!facts.music) return 0;
   std::array<char, Str255::kMaxLength + kPassSlack> buffer;
@@ -293,12 +293,14 @@ std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_lengt
     }
   }
   if (!selected) return 0;
+  if (IsBareName(name, path, options.use_underscores)) return 0;
   // A double quote would end the quoted name early and let the rest of the line be
   // read as commands; such a path cannot be written.
   if (facts.quote) return 0;
   if (options.refuse_wildcards && facts.wildcard) return 0;
+  if (NamesTheScript(path)) return 0;
   char* end = PutText(out, "ren \"");
-  end = PutBatchText(end, path.substr(0, Str255::kMaxLength), facts.percent);
+  end = PutBatchText(end, path, facts.percent);
   end = PutText(end, "\" \"");
   end = PutBatchText(end, name, name_percent);
   end = PutText(end, "\"");
@@ -309,30 +311,41 @@ std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_lengt
 
 bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
+bool IsRenameLine(std::string_view line) {
+  constexpr std::string_view kHead = "ren \"", kMiddle = "\" \"";
+  if (line.size() < kHead.size() + kMiddle.size() + 1 || !line.starts_with(kHead) || line.back() != '"') return false;
+  const std::string_view names = line.substr(kHead.size(), line.size() - kHead.size() - 1);
+  const std::size_t middle = names.find('"');
+  return middle != std::string_view::npos && names.substr(middle, kMiddle.size()) == kMiddle &&
+         names.find('"', middle + kMiddle.size()) == std::string_view::npos;
+}
+
 ConvertOptions CurrentConvertOptions() {
   ConvertOptions options;
   options.force_rename = ForceRename;
   options.use_underscores = UseUnderscores;
   options.swap_artist_title = SwapArtistTitle;
   options.strip_various = StripVarious;
-  options.refuse_wildcards = kInterpreterExpandsWildcards;
+  options.refuse_wildcards = platform::InterpreterExpandsWildcards();
   return options;
 }
 
-Str255 JoinedNewName(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
+Str255 JoinedNewName(std::string_view entry_line, std::string_view path_line, const ConvertOptions& options) {
   JoinBuffer joined;
-  const std::size_t title_length = PutTitle(entry_line.view(), joined);
+  const std::size_t title_length = PutTitle(entry_line, joined);
   std::array<char, Str255::kMaxLength + kPassSlack> buffer;
   bool percent = false;
-  const std::size_t length = BuildNewName(joined, title_length, path_line.view(), options, buffer.data(), percent);
+  const std::size_t length =
+      BuildNewName(joined, title_length, path_line.substr(0, Str255::kMaxLength), options, buffer.data(), percent);
   return Str255(std::string_view(buffer.data(), length));
 }
 
-std::optional<std::string> RenameLine(Str255 entry_line, Str255 path_line, const ConvertOptions& options) {
+std::optional<std::string> RenameLine(std::string_view entry_line, std::string_view path_line,
+                                      const ConvertOptions& options) {
   JoinBuffer joined;
-  const std::size_t title_length = PutTitle(entry_line.view(), joined);
+  const std::size_t title_length = PutTitle(entry_line, joined);
   std::array<char, kMaxRenameLine> line;
-  const std::size_t length = PutRenameLine(line.data(), joined, title_length, path_line.view(), options);
+  const std::size_t length = PutRenameLine(line.data(), joined, title_length, path_line, options);
   if (length == 0) return std::nullopt;
   return std::string(line.data(), length);
 }
@@ -341,8 +354,8 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   // The entry line may be a view of the playlist's buffer, which reading the path line
   // can refill: all it gives, the title, is kept first.
   JoinBuffer joined;
-  const std::size_t title_length = PutTitle(entry_line.substr(0, Str255::kMaxLength), joined);
-  const std::string_view path_line = playlist.ReadLineView(Str255::kMaxLength);
+  const std::size_t title_length = PutTitle(entry_line, joined);
+  const std::string_view path_line = playlist.ReadLineView(kPathLineLimit);
   if (platform::IoErrorPending()) return ScanFault::kPlaylistRead;
   // The ren line is built straight into the script's buffer.
   char* line = script.PrepareLine(kMaxRenameLine);

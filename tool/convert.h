@@ -2,45 +2,38 @@
 // one ren line of the rename script.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "platform/byte_scan.h"
 #include "platform/text_file.h"
 #include "toolbox/str255.h"
 
 namespace tool {
 
-// A set of byte values.
-class ByteSet {
- public:
-  constexpr ByteSet(std::initializer_list<std::pair<uint8_t, uint8_t>> ranges) {
-    for (const auto& [first, last] : ranges)
-      for (unsigned b = first; b <= last; ++b) bits_[b / 64] |= uint64_t{1} << (b % 64);
-  }
-  constexpr bool Contains(uint8_t b) const { return (bits_[b / 64] >> (b % 64)) & 1; }
-  constexpr std::size_t Count() const {
-    std::size_t n = 0;
-    for (unsigned b = 0; b < 256; ++b) n += Contains(static_cast<uint8_t>(b));
-    return n;
-  }
-
- private:
-  std::array<uint64_t, 4> bits_{};
-};
-
 // The bytes the character pass removes from a new name: the control bytes, the double
 // quote, the apostrophe, * , / ? backslash and byte 160.
-inline constexpr ByteSet NameDropSet{{0, 31}, {34, 34}, {39, 39}, {42, 42}, {44, 44},
-                                     {47, 47}, {63, 63}, {92, 92}, {160, 160}};
+inline constexpr platform::ByteSet NameDropSet{{0, 31}, {34, 34}, {39, 39}, {42, 42}, {44, 44},
+                                               {47, 47}, {63, 63}, {92, 92}, {160, 160}};
+
+// How much of a line the scan reads: an entry line 255 characters and the bytes a
+// UTF-8 character cut at 255 may still have, so the cut can drop that character
+// whole; a path line one more than 255, so a longer one is known.
+inline constexpr std::size_t kEntryLineLimit = toolbox::Str255::kMaxLength + 3;
+inline constexpr std::size_t kPathLineLimit = toolbox::Str255::kMaxLength + 1;
+
+// The longest ren line: both names of 255 characters, every one of them a doubled %.
+inline constexpr std::size_t kMaxRenameLine = 9 + 4 * toolbox::Str255::kMaxLength;
 
 // True for a line that begins "#EXTINF:" in exactly this letter case.
 bool IsEntryLine(std::string_view line);
+
+// True for a line of the form RenameLine writes: ren, a blank, two quoted names
+// without quotes in them, a blank between.
+bool IsRenameLine(std::string_view line);
 
 // The options the conversion reads.
 struct ConvertOptions {
@@ -59,21 +52,26 @@ ConvertOptions CurrentConvertOptions();
 
 // The new file name built from the entry line and the path line (title, extension,
 // trimming, swapping, joining, the character pass), before the rename decision and the
-// Various prefixes. The pass never touches a byte of a well-formed UTF-8 character.
-toolbox::Str255 JoinedNewName(toolbox::Str255 entry_line, toolbox::Str255 path_line, const ConvertOptions& options);
+// Various prefixes. The pass never touches a byte of a well-formed UTF-8 character,
+// and where a cut at 255 (of the entry line, or of the joined name) would split one,
+// the character is dropped whole. The lines are taken as read (kEntryLineLimit).
+toolbox::Str255 JoinedNewName(std::string_view entry_line, std::string_view path_line, const ConvertOptions& options);
 
 // The whole conversion without files: the ren line for the entry, or nothing when the
-// entry is passed over (no ".MP" in the path, smart renaming says no, or a path line
-// that cannot be written safely). The line may be longer than 255 characters.
-std::optional<std::string> RenameLine(toolbox::Str255 entry_line, toolbox::Str255 path_line,
+// entry is passed over (no ".MP" in the path, smart renaming says no, a new name that
+// is empty or nothing but the extension, or a path line that cannot be written safely:
+// longer than 255 characters, holding a quote, naming the script). The line may be
+// longer than 255 characters.
+std::optional<std::string> RenameLine(std::string_view entry_line, std::string_view path_line,
                                       const ConvertOptions& options);
 
 // What failed during one step of the scan.
 enum class ScanFault { kNone, kPlaylistRead, kScriptWrite };
 
 // Reads exactly one line, the path line that follows `entry_line`, from `playlist` and
-// writes the ren line, if any, to `script`, counting it in RenameCount. A file error is left pending and
-// reported by which file it hit. `entry_line` may be a view from playlist.ReadLineView.
+// writes the ren line, if any, to `script`, counting it in RenameCount. A file error is
+// left pending and reported by which file it hit. `entry_line` may be a view from
+// playlist.ReadLineView, read with kEntryLineLimit.
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script);
 
 }  // namespace tool

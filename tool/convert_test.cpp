@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/utf8.h"
+#include "tests/support/test_support.h"
 
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace tool {
 namespace {
@@ -77,10 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // No comma: the whole entry line is the title.
         Case{"#EXTINF:Artist - Song", "x.mp3", "", "#EXTINF:Artist - Song.mp3"},
-        // Empty title: the extension alone, written only when forced.
+        // Empty title: the extension alone, which is never written (see BareNames).
         Case{"#EXTINF:5,", "x.mp3", "", std::nullopt},
-        Case{"#EXTINF:5,", "x.mp3", "f", ".mp3"},
-        Case{"#EXTINF:5, -\xA0- ", "x.mp3", "f", ".mp3"},
         // The extension is the last four characters, dot or not.
         Case{"#EXTINF:5,Artist - Song", "a.mpeg", "", "Artist - Songmpeg"},
         Case{"#EXTINF:5,Artist - Song", ".MP", "", "Artist - Song.MP"},
@@ -92,7 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"#EXTINF:5,Just A Title", "x.mp3", "s", "Just A Title.mp3"},
         // The Various prefixes: exact letter case, at the very start, forcing the rename.
         Case{"#EXTINF:5,various artists - X", "x.mp3", "", "various artists - X.mp3"},
-        Case{"#EXTINF:5,Various - ", "longer-path.mp3", "", ".mp3"},
         Case{"#EXTINF:5,Various Artists - X", "a-very-long-path-line.mp3", "", "X.mp3"},
         Case{"#EXTINF:5,Various Artists - X", "a-very-long-path-line.mp3", "u", std::nullopt},
         // Character pass: control bytes and the drop set go, < > | : stay; a slash
@@ -120,6 +119,79 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"#EXTINF:5,A", "0123456789abcd.MP3", "f", "A.MP3"},
         Case{"#EXTINF:5,A", "0123456789abcde.mP", "f", "Ae.mP"},
         Case{"#EXTINF:5,A", "0123456789abcde.mXp3", "f", std::nullopt}));
+
+// A new name that is empty or nothing but the extension would hide the file (".mp3")
+// or name none: no line, forced or not.
+INSTANTIATE_TEST_SUITE_P(
+    BareNames, RenameLineTable,
+    testing::Values(
+        Case{"#EXTINF:5,", "x.mp3", "f", std::nullopt},
+        Case{"#EXTINF:5, -\xA0- ", "x.mp3", "f", std::nullopt},
+        Case{"#EXTINF:5,\x01\"*?", "x.mp3", "f", std::nullopt},
+        Case{"#EXTINF:5,Various - ", "longer-path.mp3", "", std::nullopt},
+        Case{"#EXTINF:5,Various Artists - ", "x.mp3", "", std::nullopt},
+        Case{"#EXTINF:5,", "a.mpeg", "f", std::nullopt},                 // "mpeg", no dot
+        Case{"#EXTINF:5,", "a.mp\x01", "f", std::nullopt},               // ".mp" after the pass
+        Case{"#EXTINF:5,", "a.mp3 ", "fu", std::nullopt},                 // "mp3_" with -u
+        Case{"#EXTINF:5,", "x.mp3/****", "f", std::nullopt},              // empty after the pass
+        // One character of the title is enough.
+        Case{"#EXTINF:5,a", "x.mp3", "f", "a.mp3"},
+        Case{"#EXTINF:5,Various - a", "x.mp3", "", "a.mp3"},
+        Case{"#EXTINF:5,.mp3", "x.mp3", "f", ".mp3.mp3"}));
+
+// A path line that names the script: its ren would rename the running script, and
+// the del that follows would find another file of that name.
+INSTANTIATE_TEST_SUITE_P(
+    ScriptName, RenameLineTable,
+    testing::Values(
+        Case{"#EXTINF:5,Artist - Song", "a.mp3/../Kalvo.Bat", "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "x.mp3\\KALVO.BAT", "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "x.mp3/kalvo.bat. ", "f", std::nullopt},  // Windows drops the tail
+        Case{"#EXTINF:5,Artist - Song", "x.mp3/C:kalvo.bat", "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "x.mp3/MyKalvo.Bat", "f", "Artist - Song.Bat"},
+        Case{"#EXTINF:5,Artist - Song", "Kalvo.Bat.mp3", "f", "Artist - Song.mp3"}));
+
+TEST(RenameLine, PathLongerThan255IsNeverCut) {
+  // Cut, the path would name another file, or none.
+  const std::string path = std::string(252, 'p') + ".mp3";
+  EXPECT_EQ(RenameLine("#EXTINF:5,Artist - Song", path, {.force_rename = true}), std::nullopt);
+  EXPECT_EQ(RenameLine("#EXTINF:5,Artist - Song", path.substr(1), {.force_rename = true}),
+            Ren(path.substr(1), "Artist - Song.mp3"));
+}
+
+TEST(RenameLine, CutsNeverSplitAUtf8Character) {
+  struct CutCase {
+    const char* label;
+    std::string entry, path, name;
+  };
+  const std::string a244(244, 'a');
+  const std::vector<CutCase> cases = {
+      // The entry line's cut at 255 falls between the two bytes of U+00E9.
+      {"entry line, two bytes", "#EXTINF:1," + a244 + "\xC3\xA9xyz", "s.mp3", a244 + ".mp3"},
+      {"entry line, four bytes", "#EXTINF:1," + std::string(243, 'a') + "\xF0\x9F\x8E\xB5", "s.mp3",
+       std::string(243, 'a') + ".mp3"},
+      // A character that ends at 255 is whole and stays.
+      {"entry line, ends at 255", "#EXTINF:1," + std::string(243, 'a') + "\xC3\xA9", "s.mp3",
+       std::string(243, 'a') + "\xC3\xA9.mp3"},
+      // Not well-formed: the cut stays at 255, and the stray lead byte with it.
+      {"entry line, stray lead", "#EXTINF:1," + a244 + "\xC3" "b", "s.mp3", a244 + "\xC3.mp3"},
+      // The joining cut at 255 falls inside a character made of the title's last byte
+      // and the extension's first.
+      {"joining", "#EXTINF:" + std::string(246, 'b') + "\xC3", "x\xA9.MP", "#EXTINF:" + std::string(246, 'b')},
+  };
+  for (const CutCase& c : cases)
+    EXPECT_EQ(RenameLine(c.entry, c.path, {.force_rename = true}), Ren(c.path, c.name)) << c.label;
+}
+
+TEST(IsRenameLine, TheFormRenameLineWrites) {
+  EXPECT_TRUE(IsRenameLine(*RenameLine("#EXTINF:1,100% Pure - Song", "a b.mp3", {})));
+  for (const char* line : {"ren \"a\" \"b\"", "ren \"\" \"\"", "ren \"C:\\x y\\a.mp3\" \"A - B.mp3\""})
+    EXPECT_TRUE(IsRenameLine(line)) << line;
+  for (const char* line : {"", "ren", "ren a b", "ren \"a\"", "ren \"a\" \"b", "ren \"a\"  \"b\"", "Ren \"a\" \"b\"",
+                           "ren \"one name only\"", "ren \"a\"b\" \"c\"",
+                           "ren \"a\" \"b\"&del x", "ren \"a\" \"b\" \"c\"", "ren \"a\" \"b\"c\"", "del \"a\" \"b\""})
+    EXPECT_FALSE(IsRenameLine(line)) << line;
+}
 
 TEST(RenameLine, PercentIsDoubledInBothNames) {
   EXPECT_EQ(RenameLine("#EXTINF:5,100% Pure - %PATH%", "50%off.mp3", {}),
@@ -203,6 +275,23 @@ TEST(CharacterPass, MatchesThePositionByPositionPass) {
       options.use_underscores = underscores;
       ASSERT_EQ(JoinedNewName("#EXTINF:1," + title, "x", options).str(), ReferencePass(title + "x", underscores))
           << testing::PrintToString(title) << (underscores ? " -u" : "");
+    }
+  }
+}
+
+// Every byte value in every place the pass may treat it apart: each offset within and
+// across sixteen-byte steps, the end of the name, and after each kind of UTF-8 lead
+// byte; plain and with -u. The pass must give what the position-by-position pass gives,
+// so a fast path that leaves out a member of NameDropSet cannot pass.
+TEST(CharacterPass, EveryByteValueMatchesThePositionByPositionPass) {
+  for (unsigned b = 0; b < 256; ++b) {
+    const std::vector<std::string> titles = testing_support::ByteInEveryPlace(static_cast<char>(b));
+    for (const bool underscores : {false, true}) {
+      ConvertOptions options;
+      options.use_underscores = underscores;
+      for (const std::string& title : titles)
+        ASSERT_EQ(JoinedNewName("#EXTINF:1," + title, "", options).str(), ReferencePass(title, underscores))
+            << "byte " << b << " in " << testing::PrintToString(title) << (underscores ? " -u" : "");
     }
   }
 }

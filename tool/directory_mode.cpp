@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/utf8.h"
 #include "tool/options.h"
 #include "toolbox/essentials.h"
@@ -16,14 +17,27 @@ namespace tool {
 
 using toolbox::Str255;
 
+namespace {
+
+// Where the conversion must look at a byte: the members of DirBlankSet, and the bytes
+// that may lead a UTF-8 character, which is passed over whole. Folder names stop it
+// every few bytes, where the sixteen-byte search costs more than it saves (bench/
+// convert_bench: 447 ns against 276 ns for a name of 240 bytes), so it takes the
+// plain one.
+constexpr platform::ByteSet kDirStops =
+    DirBlankSet | platform::ByteSet::Where([](uint8_t c) { return c >= 0xC2 && c <= 0xF4; });
+
+}  // namespace
+
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement) {
   std::string converted(name);
-  for (std::size_t i = 0; i < converted.size();) {
+  const std::size_t n = converted.size();
+  for (std::size_t i = 0; (i += platform::FindFirstPlain(kDirStops, converted.data() + i, n - i)) < n;) {
     if (const std::size_t length = platform::Utf8SequenceAt(converted, i)) {
       i += length;
       continue;
     }
-    if (InDirBlankSet(static_cast<uint8_t>(converted[i]))) converted[i] = static_cast<char>(replacement);
+    if (DirBlankSet.Contains(static_cast<uint8_t>(converted[i]))) converted[i] = static_cast<char>(replacement);
     ++i;
   }
   return converted;
@@ -73,6 +87,12 @@ void ConvertSubdirectory(const std::string& old_name, uint8_t replacement) {
     console.WriteLine(" - SKIPPED (name holds a double quote)");
     return;
   }
+  // cmd.exe would put a variable's value for %NAME% into the command and so move
+  // another folder; on its command line no way of writing a % keeps it literal.
+  if (platform::InterpreterExpandsVariables() && old_name.find('%') != std::string::npos) {
+    console.WriteLine(" - SKIPPED (name holds a percent sign)");
+    return;
+  }
   // cmd.exe's move would overwrite a file of the new name, or move the folder into a
   // folder of that name.
   if (EntryExists(new_name)) {
@@ -98,19 +118,17 @@ void ConvertSubdirectoryNames(const std::string& directory) {
 
 }  // namespace
 
-void RunDirectoryMode(Str255 directory) {
-  Str255 full_path = directory;
-  std::string target;
-  if (toolbox::DirectoryExists(full_path)) {
-    // The name as given names the same directory from here, and unlike its full path
-    // in a Str255 it is never cut, so a long path cannot lead to another directory.
-    target = directory.str();
-  } else {
-    const Str255 line = Str255("Directory \"") + directory + "\" does not exist using current directory";
-    platform::TheConsole().WriteLine(line.view());
-    target = platform::CurrentDirectory();
+std::optional<Str255> RunDirectoryMode(const std::string& directory) {
+  if (directory.empty()) {
+    platform::TheConsole().WriteLine("Directory \"\" does not exist using current directory");
+    ConvertSubdirectoryNames(platform::CurrentDirectory());
+    return std::nullopt;
   }
-  ConvertSubdirectoryNames(target);
+  // A mistyped name must not convert the folders of wherever the user happens to be.
+  if (!toolbox::LongDirectoryExists(directory)) return Str255("Directory \"" + directory + "\" does not exist");
+  // The name as given, never cut: a cut one could name another directory.
+  ConvertSubdirectoryNames(directory);
+  return std::nullopt;
 }
 
 }  // namespace tool

@@ -3,16 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "toolbox/str255.h"
 
 namespace tool {
 
-// DirBlankSet: the bytes replaced in a directory name: 0 to 32 (the control
-// characters and the blank), "/", "_", 239 and 255.
-constexpr bool InDirBlankSet(uint8_t c) { return c <= 32 || c == '/' || c == '_' || c == 239 || c == 255; }
+// The bytes replaced in a directory name: 0 to 32 (the control characters and the
+// blank), "/", "_", 239 and 255.
+inline constexpr platform::ByteSet DirBlankSet{{0, 32}, {47, 47}, {95, 95}, {239, 239}, {255, 255}};
 
 // The replacement character: "_" with -u, else byte 255.
 constexpr uint8_t DirReplacementChar(bool use_underscores) { return use_underscores ? '_' : 255; }
@@ -23,8 +25,10 @@ constexpr uint8_t DirReplacementChar(bool use_underscores) { return use_undersco
 // would cut the character in two.
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement);
 
-// Converts the names of the subdirectories of `directory` (the current directory when
-// it names none). Returns; the caller ends with exit code 0.
-void RunDirectoryMode(toolbox::Str255 directory);
+// Converts the names of the subdirectories of `directory`, taken whole; with the empty
+// name, says so and converts the current directory. A name that names no directory
+// converts nothing and gives the message for FatalError; otherwise gives nothing and
+// the caller ends with exit code 0.
+std::optional<toolbox::Str255> RunDirectoryMode(const std::string& directory);
 
 }  // namespace tool

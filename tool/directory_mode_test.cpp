@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/utf8.h"
 #include "platform/virtual/console.h"
 #include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
@@ -72,6 +75,41 @@ TEST(ConvertDirectoryName, EveryByteValueAloneIsReplacedExactlyWhenInDirBlankSet
   }
 }
 
+// The conversion as first written, one position at a time: the scanning one must
+// give the same names.
+std::string ReferenceDirectoryName(std::string name, uint8_t replacement) {
+  for (std::size_t i = 0; i < name.size();) {
+    if (const std::size_t length = platform::Utf8SequenceAt(name, i)) {
+      i += length;
+      continue;
+    }
+    if (DirBlankSet.Contains(static_cast<uint8_t>(name[i]))) name[i] = static_cast<char>(replacement);
+    ++i;
+  }
+  return name;
+}
+
+// Every byte value at each offset within and across sixteen-byte steps, at the end,
+// and after each kind of UTF-8 lead byte, with both replacements.
+TEST(ConvertDirectoryName, EveryByteValueMatchesThePositionByPositionConversion) {
+  for (unsigned b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    std::vector<std::string> names = testing_support::ByteInEveryPlace(byte);
+    names.push_back(std::string(1, byte) + "Bc");  // first, too
+    for (const bool underscores : {false, true})
+      for (const std::string& name : names)
+        ASSERT_EQ(ConvertDirectoryName(name, DirReplacementChar(underscores)),
+                  ReferenceDirectoryName(name, DirReplacementChar(underscores)))
+            << "byte " << b << " in " << testing::PrintToString(name) << (underscores ? " -u" : "");
+  }
+}
+
+TEST(DirBlankSet, HoldsExactlyTheThirtySevenBytes) {
+  EXPECT_EQ(DirBlankSet.Count(), 37u);
+  for (unsigned b = 0; b <= 32; ++b) EXPECT_TRUE(DirBlankSet.Contains(static_cast<uint8_t>(b))) << b;
+  for (const uint8_t b : {47, 95, 239, 255}) EXPECT_TRUE(DirBlankSet.Contains(b)) << int(b);
+}
+
 TEST(ConvertDirectoryName, IsIdempotent) {
   for (const std::string name : {"My Music", "Old_Stuff", "Caf\xef Noir", "\xef\xbc\xad a_b\xff", "Box \xef\xbc"}) {
     for (const bool underscores : {false, true}) {
@@ -103,7 +141,7 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryI
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
 
-  RunDirectoryMode("music");
+  EXPECT_EQ(RunDirectoryMode("music"), std::nullopt);
 
   EXPECT_EQ(platform::CurrentDirectory(), before);
   const std::string& out = Output();
@@ -114,24 +152,32 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryI
   EXPECT_EQ(ListDir(dir_ / "music"), std::vector<std::string>{"My Music/"});
 }
 
-TEST_F(DirectoryModeInProcess, MissingDirectoryConvertsTheCurrentOne) {
+TEST_F(DirectoryModeInProcess, NoNameConvertsTheCurrentOne) {
   MakeDir(dir_ / "Rock");
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
 
-  RunDirectoryMode("nowhere");
+  EXPECT_EQ(RunDirectoryMode(""), std::nullopt);
 
   EXPECT_EQ(platform::CurrentDirectory(), before);
   EXPECT_EQ(Output(),
-            "Directory \"nowhere\" does not exist using current directory\r\n"
+            "Directory \"\" does not exist using current directory\r\n"
             "Rock -> Rock  Res= - SKIPPED (unchanged)\r\n");
 }
 
-TEST_F(DirectoryModeInProcess, MissingDirectoryLineIsCutAt255) {
+// A mistyped name must not convert the folders of the current directory.
+TEST_F(DirectoryModeInProcess, NamedDirectoryThatDoesNotExistConvertsNothing) {
+  MakeDir(dir_ / "My Music");
+  testing_support::WriteFile(dir_ / "notes.txt", "notes");
   ScopedCurrentDir here(dir_.path());
-  RunDirectoryMode(std::string(250, 'x'));
-  const std::string expected = "Directory \"" + std::string(250, 'x') + "\" does not exist using current directory";
-  EXPECT_EQ(Output(), expected.substr(0, 255) + "\r\n");
+  const std::string before = platform::CurrentDirectory();
+  for (const std::string name : {"musik", "notes.txt", "My Music/nowhere"}) {
+    EXPECT_EQ(RunDirectoryMode(name), "Directory \"" + name + "\" does not exist") << name;
+    EXPECT_EQ(platform::CurrentDirectory(), before);
+  }
+  EXPECT_EQ(Output(), "");
+  // The message is shown, so it is cut at 255.
+  EXPECT_EQ(RunDirectoryMode(std::string(300, 'x')), ("Directory \"" + std::string(300, 'x')).substr(0, 255));
 }
 
 }  // namespace

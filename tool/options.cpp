@@ -1,5 +1,6 @@
 #include "tool/options.h"
 
+#include "platform/path_rules.h"
 #include "toolbox/essentials.h"
 
 namespace tool {
@@ -11,24 +12,34 @@ bool UseUnderscores = false;
 bool SwapArtistTitle = false;
 bool StripVarious = true;
 bool DirectoryMode = false;
-Str255 TargetName;
+std::string TargetName;
 int32_t EntriesRead = 0;
 int32_t RenameCount = 0;
 
 void ResetOptions() {
   ForceRename = UseUnderscores = SwapArtistTitle = DirectoryMode = false;
   StripVarious = true;
-  TargetName = Str255();
+  TargetName.clear();
   EntriesRead = RenameCount = 0;
+}
+
+bool IsOption(std::string_view argument) {
+  if (argument.empty()) return false;
+  if (argument[0] == '-') return true;
+  if (argument[0] != '/') return false;
+  // Where "/" separates the levels of a path, it also begins an absolute one.
+  if (platform::kPathRules.separator != '/' || argument.size() == 1) return true;
+  if (argument.find('/', 1) != std::string_view::npos) return false;
+  return !toolbox::LongFileExists(argument) && !toolbox::LongFileExists(std::string(argument) + ".m3u");
 }
 
 ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments) {
   for (const std::string& text : arguments) {
-    const Str255 argument(text);
-    if (argument.empty() || (argument[1] != '-' && argument[1] != '/')) {
-      TargetName = argument;
+    if (!IsOption(text)) {
+      TargetName = text;
       continue;
     }
+    const Str255 argument(text);  // as the "Known option" message shows it
     const uint8_t letter = argument.length() >= 2 ? toolbox::UpCaseChar(argument[2]) : 0;
     switch (letter) {
       case '?':
@@ -44,8 +55,8 @@ ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments) {
   return {};
 }
 
-Str255 DefaultedPlaylistName(Str255 name) {
-  if (!toolbox::FileExists(name) && name.view().find('.') == std::string_view::npos) return name + ".m3u";
+std::string DefaultedPlaylistName(std::string name) {
+  if (!toolbox::LongFileExists(name) && name.find('.') == std::string::npos) name += ".m3u";
   return name;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolbox/str255.h"
@@ -17,7 +18,9 @@ extern bool SwapArtistTitle;
 extern bool StripVarious;
 extern bool DirectoryMode;
 // The last argument that is not an option: the playlist, or the directory with -d.
-extern toolbox::Str255 TargetName;
+// Kept whole: a name cut at 255 characters can name another file or directory. Where
+// it is shown, the message is a Str255 and cuts it there.
+extern std::string TargetName;
 // Lines the playlist scan read, and rename commands written.
 extern int32_t EntriesRead;
 extern int32_t RenameCount;
@@ -31,12 +34,19 @@ struct ArgumentsOutcome {
   toolbox::Str255 argument;  // the unknown option as typed
 };
 
+// True when `argument` is an option: it begins with "-", or with "/" where "/" is no
+// path's beginning. Where it begins absolute paths (POSIX), an argument beginning with
+// "/" is an option only when it is "/" alone, or holds no second "/" and names no
+// entry, neither as given nor with ".m3u" appended: so /h and /f stay options and
+// /music/list.m3u is a name.
+bool IsOption(std::string_view argument);
+
 // Reads every argument in order into the flags and TargetName; stops at the first
 // help option or unknown option.
 ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments);
 
-// The playlist name: TargetName, with ".m3u" appended when no such entry exists and
-// the name holds no ".".
-toolbox::Str255 DefaultedPlaylistName(toolbox::Str255 name);
+// The playlist name: `name`, with ".m3u" appended when no such entry exists and the
+// name holds no ".". Taken and given whole.
+std::string DefaultedPlaylistName(std::string name);
 
 }  // namespace tool

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/path_rules.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
 
@@ -29,8 +30,7 @@ TEST(ReadArgumentsTest, ArgumentsAreExaminedStrictlyInOrder) {
       {{"-help"}, Kind::kHelp, "-help"},
       {{"-"}, Kind::kUnknownOption, "-"},
       {{"/"}, Kind::kUnknownOption, "/"},
-      {{"/home/list.m3u"}, Kind::kHelp, "/home/list.m3u"},
-      {{"/music/list.m3u"}, Kind::kUnknownOption, "/music/list.m3u"},
+      {{"/force", "/x"}, Kind::kUnknownOption, "/x"},
       {{"list", "-d", "-q"}, Kind::kUnknownOption, "-q"},
       {{"-d", "music"}, Kind::kGoOn, ""},
   };
@@ -61,14 +61,47 @@ TEST(ReadArgumentsTest, OptionLettersSetTheirFlagsInAnyCaseAndOrder) {
   EXPECT_TRUE(StripVarious);
 }
 
-TEST(ReadArgumentsTest, AnArgumentIsCutTo255Characters) {
+// Where "/" begins absolute paths, an argument beginning with it is a name when it holds
+// a second "/" or names an entry; on Windows it is always an option.
+TEST(ReadArgumentsTest, SlashArgumentsAreNamesWhereTheyBeginPaths) {
+  struct Case {
+    std::string arg;
+    Kind windows, posix;
+  };
+  const std::vector<Case> cases = {
+      {"/", Kind::kUnknownOption, Kind::kUnknownOption},
+      {"/h", Kind::kHelp, Kind::kHelp},
+      {"/?", Kind::kHelp, Kind::kHelp},
+      {"/help", Kind::kHelp, Kind::kHelp},
+      {"/f", Kind::kGoOn, Kind::kGoOn},
+      {"/home/list.m3u", Kind::kHelp, Kind::kGoOn},
+      {"/music/list.m3u", Kind::kUnknownOption, Kind::kGoOn},
+      {"/h/", Kind::kHelp, Kind::kGoOn},
+      {"/tmp", Kind::kUnknownOption, Kind::kGoOn},  // an existing directory
+  };
+  const bool posix = platform::kPathRules.separator == '/';
+#ifdef _WIN32
+  EXPECT_FALSE(posix);
+#else
+  EXPECT_TRUE(posix);
+#endif
+  for (const Case& c : cases) {
+    ResetOptions();
+    const Kind expected = posix ? c.posix : c.windows;
+    EXPECT_EQ(ReadArguments({c.arg}).kind, expected) << c.arg;
+    EXPECT_EQ(TargetName, expected == Kind::kGoOn && c.arg != "/f" ? c.arg : "") << c.arg;
+    EXPECT_EQ(ForceRename, c.arg == "/f") << c.arg;
+  }
+}
+
+TEST(ReadArgumentsTest, ANameIsTakenWholeAndAnOptionShownCut) {
   ResetOptions();
   const std::string name(300, 'n');
   ReadArguments({name});
-  EXPECT_EQ(TargetName.str(), std::string(255, 'n'));
+  EXPECT_EQ(TargetName, name);
   const ArgumentsOutcome outcome = ReadArguments({"-" + std::string(299, 'z')});
   EXPECT_EQ(outcome.kind, Kind::kUnknownOption);
-  EXPECT_EQ(outcome.argument.length(), 255u);
+  EXPECT_EQ(outcome.argument, "-" + std::string(254, 'z'));
 }
 
 TEST(PlaylistNameTest, M3uIsAppendedOnlyToAMissingNameWithoutADot) {
@@ -80,15 +113,21 @@ TEST(PlaylistNameTest, M3uIsAppendedOnlyToAMissingNameWithoutADot) {
   struct Case {
     std::string name, expected;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"list", "list.m3u"},           // nothing of that name
       {"songs", "songs"},             // an existing file
       {"folder", "folder"},           // an existing directory counts as existing
       {"my.list", "my.list"},         // holds a "."
       {"my.dir/list", "my.dir/list"}, // a "." in a directory part counts too
       {"", ".m3u"},
-      {std::string(255, 'p'), std::string(255, 'p')},  // the appended text is cut away
+      // Taken and given whole: the name of 300 is not the existing one of 255.
+      {std::string(255, 'p'), std::string(255, 'p') + ".m3u"},
+      {std::string(300, 'p'), std::string(300, 'p') + ".m3u"},
   };
+#ifndef _WIN32
+  testing_support::WriteFile(dir / std::string(255, 'p'), "");  // beyond Windows' MAX_PATH here
+  cases[cases.size() - 2].expected = std::string(255, 'p');
+#endif
   for (const Case& c : cases) EXPECT_EQ(DefaultedPlaylistName(c.name), c.expected) << c.name;
   EXPECT_EQ(platform::TakeIoError(), 0);
 }

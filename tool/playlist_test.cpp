@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +21,8 @@ namespace tool {
 namespace {
 
 using testing_support::ListDir;
+using testing_support::MakeDir;
+using testing_support::ScopedCurrentDir;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
@@ -92,6 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LongPlainLine", "#EXTM3U\n" + std::string(300, 'p') + "\n" + kSong + "\na.mp3\n", kSongRen, 2, 1},
         ScanCase{"LongEntryLineIsCut", "#EXTM3U\n#EXTINF:1," + std::string(290, 't') + "\nshort.mp3\n",
                  "ren \"short.mp3\" \"" + std::string(245, 't') + ".mp3\"\r\n", 1, 1},
+        // The cut at 255 falls inside U+20AC: the character goes whole.
+        ScanCase{"LongEntryLineCutInsideAUtf8Character",
+                 "#EXTM3U\n#EXTINF:1," + std::string(244, 't') + "\xE2\x82\xAC more\nshort.mp3\n",
+                 "ren \"short.mp3\" \"" + std::string(244, 't') + ".mp3\"\r\n", 1, 1},
+        ScanCase{"PathLongerThan255GivesNoLine",
+                 "#EXTM3U\n#EXTINF:1,Artist - Song\n" + std::string(260, 'p') + ".mp3\n" + kSong + "\na.mp3\n",
+                 kSongRen, 2, 1},
+        ScanCase{"PathNamingTheScriptGivesNoLine",
+                 "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3/../Kalvo.Bat\n" + kSong + "\na.mp3\n", kSongRen, 2, 1},
         ScanCase{"EntryLineLast", "#EXTM3U\n" + kSong + "\n", "", 1, 0},
         ScanCase{"EntryLineLastWithoutLineEnd", "#EXTM3U\n" + kSong, "", 1, 0},
         ScanCase{"TwoEntryLinesInARow", "#EXTM3U\n#EXTINF:1,A - B\n" + kSong + "\na.mp3\n", "", 2, 0},
@@ -138,11 +151,93 @@ TEST_F(ScanTest, OptionsComeFromTheCommandLine) {
   EXPECT_EQ(Script(), std::string(kHeader) + "ren \"long-path-name.mp3\" \"B_-_A.mp3\"\r\n");
 }
 
-TEST_F(ScanTest, ExistingScriptIsEmptied) {
-  WriteFile(kScriptName, "old contents that are longer than the new script\r\n");
+// What may stand where the script is to be created: only a script a preview left
+// behind is replaced; anything else ends the scan with nothing written or changed.
+struct ExistingCase {
+  const char* name;
+  testing_support::Files before;  // besides the playlist
+  bool replaced;
+};
+
+void PrintTo(const ExistingCase& c, std::ostream* os) { *os << c.name; }
+
+class ExistingScript : public ScanTest, public testing::WithParamInterface<ExistingCase> {};
+
+const std::string kLeftBehind = std::string(kHeader) + "ren \"x.mp3\" \"An old, longer name than the new one.mp3\"\r\n";
+
+TEST_P(ExistingScript, IsReplacedOnlyWhenAPreviewLeftIt) {
+  const ExistingCase& c = GetParam();
+  testing_support::Populate(dir_.path(), c.before);
+  const std::string playlist = "#EXTM3U\n" + kSong + "\na.mp3\n";
+  const ScanOutcome outcome = Scan(playlist);
+  testing_support::Files after = c.before;
+  if (c.replaced) {
+    ASSERT_TRUE(outcome.ok) << outcome.fatal_message.str();
+    after = {{kScriptName, kHeader + kSongRen}};
+  } else {
+    EXPECT_EQ(outcome.fatal_message, "File create error: kalvo.bat");
+  }
+  after["list.m3u"] = playlist;
+  EXPECT_EQ(testing_support::Snapshot(dir_.path()), after);
+  EXPECT_FALSE(platform::IoErrorPending());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ExistingScript,
+    testing::Values(
+        ExistingCase{"LeftBehindScript", {{kScriptName, kLeftBehind}}, true},
+        ExistingCase{"LeftBehindHeaderOnly", {{kScriptName, kHeader}}, true},
+        ExistingCase{"LeftBehindInOtherLetterCase", {{"KALVO.BAT", kLeftBehind}}, true},
+        ExistingCase{"UsersFile", {{kScriptName, "old contents that are longer than the new script\r\n"}}, false},
+        ExistingCase{"UsersFileInOtherLetterCase", {{"kalvo.bat", "my own notes\r\n"}}, false},
+        ExistingCase{"EmptyFile", {{kScriptName, ""}}, false},
+        ExistingCase{"ScriptWithAnotherCommand", {{kScriptName, kLeftBehind + "del \"x.mp3\"\r\n"}}, false},
+        ExistingCase{"ScriptWithAnEmptyLine", {{kScriptName, kLeftBehind + "\r\n"}}, false},
+        ExistingCase{"ScriptWithMoreAfterByte26", {{kScriptName, kLeftBehind + "\x1A" "notes"}}, false},
+        ExistingCase{"HeaderInOtherLetterCase", {{kScriptName, "@echo off\r\n"}}, false},
+        ExistingCase{"Directory", {{std::string(kScriptName) + "/", ""}}, false}),
+    [](const testing::TestParamInfo<ExistingCase>& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// Where names keep their letter case, every entry named like the script must be one a
+// preview left, and all of them go.
+TEST_F(ScanTest, EveryLeftBehindScriptInAnyLetterCaseGoes) {
+  WriteFile("KALVO.BAT", kLeftBehind);
+  WriteFile("kalvo.bat", kLeftBehind);
   ASSERT_TRUE(Scan("#EXTM3U\n").ok);
+  EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{kScriptName, "list.m3u"}));
+
+  WriteFile("kalvo.bat", "mine\r\n");
+  EXPECT_EQ(Scan("#EXTM3U\n").fatal_message, "File create error: kalvo.bat");
+  EXPECT_EQ(ReadFile("kalvo.bat"), "mine\r\n");
   EXPECT_EQ(Script(), kHeader);
 }
+
+// The script is never written through a symbolic link, to a file or to anything else.
+TEST_F(ScanTest, ScriptIsNeverCreatedThroughALink) {
+  for (const char* target : {"../notes.txt", "missing.txt", "/dev/null", "sub"}) {
+    testing_support::ScopedTempDir outside;
+    WriteFile(outside / "notes.txt", "my notes");
+    MakeDir(outside / "work/sub");
+    ScopedCurrentDir in(outside / "work");
+    ASSERT_EQ(symlink(target, kScriptName), 0);
+    WriteFile("list.m3u", "#EXTM3U\n" + kSong + "\na.mp3\n");
+    EXPECT_EQ(ScanPlaylist("list.m3u").fatal_message, "File create error: kalvo.bat") << target;
+    EXPECT_EQ(ReadFile(outside / "notes.txt"), "my notes") << target;
+    const std::string link = std::string(kScriptName) + (std::string(target) == "sub" ? "/" : "");
+    EXPECT_EQ(ListDir(outside / "work"), (std::vector<std::string>{link, "list.m3u", "sub/"})) << target;
+    EXPECT_EQ(ListDir(outside / "work/sub"), std::vector<std::string>{}) << target;
+  }
+}
+
+// A link to a script a preview left counts as a link, not as the script.
+TEST_F(ScanTest, LinkToALeftBehindScriptIsNoScript) {
+  WriteFile("old.bat", kLeftBehind);
+  ASSERT_EQ(symlink("old.bat", kScriptName), 0);
+  EXPECT_EQ(Scan("#EXTM3U\n").fatal_message, "File create error: kalvo.bat");
+  EXPECT_EQ(ReadFile("old.bat"), kLeftBehind);
+}
+#endif
 
 TEST_F(ScanTest, OpenAndCreateErrors) {
   EXPECT_EQ(ScanPlaylist("missing.m3u").fatal_message, "File open error: missing.m3u");
@@ -200,9 +295,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifndef _WIN32
 TEST_F(ScanTest, FullDiskFoundAtCloseDeletesTheScript) {
-  // The script's lines are buffered, so a full disk may show only when it is closed.
-  ASSERT_EQ(symlink("/dev/full", kScriptName), 0);
-  const ScanOutcome outcome = Scan("#EXTM3U\n" + kSong + "\na.mp3\n");
+  // The script's lines are buffered, so a full disk may show only when it is closed. A
+  // file-size limit of 0 fails every write to a file as a full disk does (SIGXFSZ
+  // ignored, as the program's start-up ignores it).
+  WriteFile("list.m3u", "#EXTM3U\n" + kSong + "\na.mp3\n");
+  const auto saved_signal = signal(SIGXFSZ, SIG_IGN);
+  rlimit saved_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+  rlimit none = saved_limit;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  const ScanOutcome outcome = ScanPlaylist("list.m3u");
+  setrlimit(RLIMIT_FSIZE, &saved_limit);
+  signal(SIGXFSZ, saved_signal);
   EXPECT_EQ(outcome.fatal_message, "File write error: kalvo.bat");
   EXPECT_EQ(ListDir(dir_.path()), std::vector<std::string>{"list.m3u"});
 }

@@ -1,5 +1,7 @@
 #include "tool/program.h"
 
+#include <optional>
+
 #include "platform/console.h"
 #include "tool/directory_mode.h"
 #include "tool/options.h"
@@ -67,7 +69,7 @@ void RealMain(const std::vector<std::string>& arguments) {
   if (outcome.kind == ArgumentsOutcome::kHelp) ShowHelp();
   if (outcome.kind == ArgumentsOutcome::kUnknownOption) FatalError(Str255("Known option: ") + outcome.argument);
   if (DirectoryMode) {
-    RunDirectoryMode(TargetName);
+    if (const std::optional<Str255> fatal = RunDirectoryMode(TargetName)) FatalError(*fatal);
     toolbox::Halt(0);
   }
   RunPlaylistMode(DefaultedPlaylistName(TargetName));

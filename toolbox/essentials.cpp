@@ -1,5 +1,6 @@
 #include "toolbox/essentials.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
@@ -50,21 +51,37 @@ Str255 TitleLine(Str255 text) {
   return line;
 }
 
-bool FileExists(Str255 name) {
+bool LongFileExists(std::string_view name) {
   platform::DirSearch search;
-  const bool found = search.First(name.view(), platform::kAttrAnyFile);
-  return found && platform::DosError() == 0 && name.view().find_first_of("?*") == std::string_view::npos;
+  const bool found = search.First(name, platform::kAttrAnyFile);
+  return found && platform::DosError() == 0 && name.find_first_of("?*") == std::string_view::npos;
 }
 
-bool DirectoryExists(Str255& name) {
+bool FileExists(Str255 name) { return LongFileExists(name.view()); }
+
+namespace {
+
+// Changes to `name` and back; gives the full path of the directory it names, or
+// nothing when it names none.
+std::optional<std::string> DirectoryFullPath(std::string_view name) {
   const std::string saved = platform::CurrentDirectory();
-  platform::ChangeDirectory(name.view());
-  const bool exists = LastIoError() == 0;
-  if (exists) name = platform::CurrentDirectory();
+  platform::ChangeDirectory(name);
+  std::optional<std::string> full;
+  if (LastIoError() == 0) full = platform::CurrentDirectory();
   platform::ChangeDirectory(saved);
   platform::TakeIoError();  // a failed return is not reported
-  return exists;
+  return full;
 }
+
+}  // namespace
+
+bool DirectoryExists(Str255& name) {
+  const std::optional<std::string> full = DirectoryFullPath(name.view());
+  if (full) name = *full;
+  return full.has_value();
+}
+
+bool LongDirectoryExists(std::string_view name) { return DirectoryFullPath(name).has_value(); }
 
 void RunLongShellCommand(std::string_view command) {
   if (command.empty()) return;

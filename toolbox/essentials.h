@@ -29,9 +29,13 @@ Str255 TitleLine(Str255 text);
 
 // True when a search with mask 63 finds `name` and it holds no wildcard.
 bool FileExists(Str255 name);
+// The same for a name of any length, taken whole (names from the command line).
+bool LongFileExists(std::string_view name);
 // True when the current directory can be changed to `name`; then `name` becomes the
 // directory's full path. The current directory is left as it was.
 bool DirectoryExists(Str255& name);
+// The same test for a name of any length, taken whole; the name is not replaced.
+bool LongDirectoryExists(std::string_view name);
 // Runs "/C " + command through the interpreter named by COMSPEC and waits. An empty
 // command does nothing. The outcome of the start is in LastDosError.
 void RunShellCommand(Str255 command);

@@ -3,6 +3,7 @@
 // overflow (202) when the faulting address lies at the stack. The handler runs on an
 // alternate stack, so an exhausted stack can still be reported, and it never returns:
 // it goes down the termination path with the faulting instruction's address.
+// SIGXFSZ is ignored, so a file-size limit is a write error like a full disk.
 #include <pthread.h>
 #include <signal.h>
 #include <ucontext.h>
@@ -91,6 +92,11 @@ void CatchFaults() {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   for (const int signal : {SIGFPE, SIGSEGV, SIGBUS}) sigaction(signal, &action, nullptr);
+
+  // A file-size limit (ulimit -f) would end the process in the middle of a write, with
+  // a script half written; ignored, the write fails with EFBIG and is reported as any
+  // write error.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform

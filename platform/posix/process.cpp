@@ -53,4 +53,8 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
 
 int LastExitStatus() { return last_status; }
 
+// sonvia-cmd takes every name literally.
+bool InterpreterExpandsWildcards() { return false; }
+bool InterpreterExpandsVariables() { return false; }
+
 }  // namespace platform

@@ -12,18 +12,35 @@
 
 namespace platform {
 
-RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& code, Sharing) {
-  const int flags = write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+namespace {
+
+int FlagsOf(RawFile::OpenMode mode) {
+  switch (mode) {
+    case RawFile::OpenMode::kRead: return O_RDONLY;
+    // O_NONBLOCK: a pipe of that name must not hold the open up; it is refused below.
+    case RawFile::OpenMode::kReadRegular: return O_RDONLY | O_NOFOLLOW | O_NONBLOCK;
+    case RawFile::OpenMode::kWrite: return O_WRONLY | O_CREAT | O_TRUNC;
+    // With O_EXCL an existing name fails, a symbolic link (even a dangling one) included.
+    case RawFile::OpenMode::kCreateNew: return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& code, Sharing) {
   int fd;
   do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    code = errno == ENOENT ? NotFoundCode(name) : DosCodeFromNative(errno, 5);
+    if (mode == OpenMode::kReadRegular && errno == ELOOP) code = 5;  // a symbolic link
+    else code = errno == ENOENT ? NotFoundCode(name) : DosCodeFromNative(errno, 5);
     return kNoHandle;
   }
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool stated = fstat(fd, &st) == 0;
+  if ((stated && S_ISDIR(st.st_mode)) || (mode == OpenMode::kReadRegular && (!stated || !S_ISREG(st.st_mode)))) {
     ::close(fd);
     code = 5;
     return kNoHandle;

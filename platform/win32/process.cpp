@@ -52,4 +52,8 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
 
 int LastExitStatus() { return last_status; }
 
+// cmd.exe expands wildcards in a ren source and variables on its command line.
+bool InterpreterExpandsWildcards() { return true; }
+bool InterpreterExpandsVariables() { return true; }
+
 }  // namespace platform

@@ -18,15 +18,33 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 
 }  // namespace
 
-RawFile::Handle RawFile::Open(const std::string& name, bool write, uint16_t& code, Sharing sharing) {
+RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& code, Sharing sharing) {
+  const bool write = mode == OpenMode::kWrite || mode == OpenMode::kCreateNew;
+  const DWORD disposition = mode == OpenMode::kWrite       ? CREATE_ALWAYS
+                            : mode == OpenMode::kCreateNew ? CREATE_NEW
+                                                           : OPEN_EXISTING;
+  // FILE_FLAG_OPEN_REPARSE_POINT makes a link the entry itself: CREATE_NEW then fails
+  // on it rather than creating what it leads to, and a read opens the link, refused below.
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  if (mode == OpenMode::kReadRegular || mode == OpenMode::kCreateNew) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   // A writer lets others read; a reader lets them do what `sharing` says.
   const DWORD share = write || sharing == Sharing::kOthersRead ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  const HANDLE file = CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ, share, nullptr,
-                                  write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ, share, nullptr, disposition,
+                                  flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     code = win32::IsDirectory(name.c_str()) ? 5 : DosCodeFromNative(static_cast<int>(error), 5);
     return kNoHandle;
+  }
+  if (mode == OpenMode::kReadRegular) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+                         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (!regular) {
+      CloseHandle(file);
+      code = 5;
+      return kNoHandle;
+    }
   }
   return reinterpret_cast<Handle>(file);
 }

@@ -77,7 +77,7 @@ TEST_F(CliTest, NoArgumentsShowTheHelpScreen) {
 
 TEST_F(CliTest, HelpOptionsShowTheHelpScreenWhateverFollows) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-?"}, {"/h"}, {"-H"}, {"-help"}, {"-?", "-x"}, {"list", "/home/list.m3u"}}) {
+           {"-?"}, {"/h"}, {"-H"}, {"-help"}, {"-?", "-x"}, {"list", "/?"}}) {
     const auto r = Sonvia(args);
     EXPECT_EQ(r.out, kStartup + kHelp) << args.back();
     EXPECT_EQ(r.exit_code, 1) << args.back();
@@ -93,7 +93,7 @@ TEST_F(CliTest, AnUnknownOptionEndsWithTheFatalErrorScreen) {
       {{"-x"}, "Known option: -x"},
       {{"-"}, "Known option: -"},
       {{"-x", "-?"}, "Known option: -x"},
-      {{"/music/list.m3u"}, "Known option: /music/list.m3u"},
+      {{"/"}, "Known option: /"},
       {{"-" + std::string(299, 'q')}, "Known option: -" + std::string(240, 'q')},  // cut at 255
   };
   for (const Case& c : cases) {
@@ -103,7 +103,32 @@ TEST_F(CliTest, AnUnknownOptionEndsWithTheFatalErrorScreen) {
   }
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// On Windows "/" begins a switch: only the letter after it counts.
+TEST_F(CliTest, AnArgumentBeginningWithSlashIsAnOption) {
+  EXPECT_EQ(Sonvia({"/home/list.m3u"}).out, kStartup + kHelp);
+  const auto r = Sonvia({"/music/list.m3u"});
+  EXPECT_EQ(r.out, kStartup + FatalScreen("Known option: /music/list.m3u"));
+  EXPECT_EQ(r.exit_code, 1);
+}
+#else
+// Where "/" begins absolute paths, such a path is a name: its playlist is read, and a
+// missing one is the open error, never an option read from its first letter.
+TEST_F(CliTest, AnAbsolutePathIsAName) {
+  testing_support::WriteFile(dir_ / "list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n");
+  auto r = Sonvia({dir_ / "list.m3u"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("1 MP3 entries read, 1 entries convertable!"), std::string::npos) << r.out;
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "Kalvo.Bat"), "@Echo Off\r\nren \"a.mp3\" \"Artist - Song.mp3\"\r\n");
+
+  r = Sonvia({"/data/music/list.m3u"});
+  EXPECT_EQ(r.out, kStartup + FatalScreen("File open error: /data/music/list.m3u"));
+  EXPECT_EQ(r.exit_code, 1);
+  // No second "/" and nothing of that name: an option, as on Windows.
+  EXPECT_EQ(Sonvia({"/home-not-there"}).out, kStartup + kHelp);
+  EXPECT_EQ(Sonvia({"/q"}).out, kStartup + FatalScreen("Known option: /q"));
+}
+
 TEST_F(CliTest, AClosedStandardOutputIsReportedOnStandardError) {
   // A shell closes stdout for the program; the test harness cannot, so run through sh.
   RunOptions options;

@@ -1,9 +1,13 @@
 // sonvia -d run the way a user runs it: in a scratch directory with real folders and
 // files, the moves carried out by the interpreter, sonvia-cmd on POSIX and cmd.exe on
-// Windows.
+// Windows. Most cases are rows: the folders before, the arguments, the console lines
+// and the folders after. What a row cannot say (paths as long as the scratch
+// directory allows, an order only the search knows, what the interpreter was handed)
+// follows as tests of their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,34 +18,80 @@
 namespace {
 
 using testing_support::BuildProgram;
+using testing_support::Files;
 using testing_support::MakeDir;
 using testing_support::ReadFile;
 using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::ScopedTempDir;
-using testing_support::WriteFile;
 using Lines = std::vector<std::string>;
 
 const std::string kMoved = "  Res=0 (io)/0 (dos)";
 const std::string kUnchanged = "  Res= - SKIPPED (unchanged)";
+const std::string kNoName = "Directory \"\" does not exist using current directory";
 
-// The entries of `dir` as the platform's own search gives them, so that on Windows the
-// names are in the same code page as the tool's lines; sorted, "/" after a directory.
-Lines Listing(const std::string& dir) {
-  Lines names;
-  platform::DirSearch search;
-  for (bool found = search.First(dir + "/*.*", platform::kAttrAnyFile); found; found = search.Next()) {
-    const platform::DirEntry& entry = search.entry();
-    if (entry.name == "." || entry.name == "..") continue;
-    names.push_back(entry.name + ((entry.attr & platform::kAttrDirectory) ? "/" : ""));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+Lines FatalScreen(const std::string& message) {
+  return {"----=[ Sonvia - Fatal Error ]=" + std::string(48, '-'), "", message, "",
+          "Internal version sonvia 1.4 2001/02/23 17:25:20"};
 }
 
-Lines Sorted(Lines lines) {
-  std::sort(lines.begin(), lines.end());
+// The entries under `dir` at every depth, as the platform's own search gives their
+// names (so that on Windows they are in the same code page as the tool's lines), in
+// the form Populate takes: a folder ends in "/", a file maps to its contents.
+void ListInto(const std::string& dir, const std::string& prefix, Files& files) {
+  platform::DirSearch search;
+  for (bool found = search.First(dir + "/*.*", platform::kAttrAnyFile); found; found = search.Next()) {
+    const platform::DirEntry entry = search.entry();
+    if (entry.name == "." || entry.name == "..") continue;
+    if ((entry.attr & platform::kAttrDirectory) != 0) {
+      files[prefix + entry.name + "/"] = "";
+      ListInto(dir + "/" + entry.name, prefix + entry.name + "/", files);
+    } else {
+      files[prefix + entry.name] = ReadFile(dir + "/" + entry.name).value_or("<unreadable>");
+    }
+  }
+}
+
+Files Listing(const std::string& dir) {
+  Files files;
+  ListInto(dir, "", files);
+  return files;
+}
+
+// The lines after the start-up lines (an empty line, the title line, an empty line).
+Lines ModeLines(const RunResult& result) {
+  Lines lines = testing_support::SplitCrLf(result.out);
+  EXPECT_TRUE(result.out.empty() || result.out.ends_with("\r\n")) << "output ends mid-line: " << result.out;
+  EXPECT_GE(lines.size(), 3u) << result.out;
+  if (lines.size() >= 3) {
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1].rfind("----=[ ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "");
+    lines.erase(lines.begin(), lines.begin() + 3);
+  }
   return lines;
+}
+
+// A line as a row expects it: "<dos>" stands for a DOS error code other than 0.
+bool LineMatches(const std::string& expected, const std::string& actual) {
+  const std::size_t at = expected.find("<dos>");
+  if (at == std::string::npos) return expected == actual;
+  const std::string head = expected.substr(0, at), tail = expected.substr(at + 5);
+  if (actual.size() <= head.size() + tail.size() || !actual.starts_with(head) || !actual.ends_with(tail)) return false;
+  const std::string code = actual.substr(head.size(), actual.size() - head.size() - tail.size());
+  return code.find_first_not_of("0123456789") == std::string::npos && code != "0";
+}
+
+// The lines of the folders come in the order the platform's search yields them.
+void ExpectLinesInAnyOrder(const Lines& expected, const Lines& actual) {
+  ASSERT_EQ(actual.size(), expected.size()) << testing::PrintToString(actual);
+  std::vector<bool> used(actual.size(), false);
+  for (const std::string& line : expected) {
+    bool found = false;
+    for (std::size_t i = 0; i < actual.size() && !found; ++i)
+      if (!used[i] && LineMatches(line, actual[i])) used[i] = found = true;
+    EXPECT_TRUE(found) << "no line like " << testing::PrintToString(line) << " in " << testing::PrintToString(actual);
+  }
 }
 
 // A name of 150 characters with blanks, so that two of them make a command of over
@@ -53,17 +103,233 @@ std::string LongName() {
   return name + "X";
 }
 
-// True when a folder of this name can exist here (Windows refuses tabs and quotes).
-bool TryMakeDir(const std::string& path) {
-  try {
-    MakeDir(path);
-  } catch (...) {
-    return false;
-  }
-  const std::size_t slash = path.rfind('/');
-  const Lines names = Listing(path.substr(0, slash));
-  return std::find(names.begin(), names.end(), path.substr(slash + 1) + "/") != names.end();
+std::string Replaced(std::string name, char from, char to) {
+  std::replace(name.begin(), name.end(), from, to);
+  return name;
 }
+
+enum class Only { kEverywhere, kPosix, kWindows };
+
+struct Row {
+  std::string name;
+  Files before;                   // relative paths; a folder ends in "/"
+  std::vector<std::string> args;  // "<dir>" stands for the scratch directory's path
+  Lines head = {};                // the lines after the start-up lines, in this order
+  Lines lines = {};               // then one line per folder, in any order
+  Files after = {};               // everything in the scratch directory afterwards
+  int exit_code = 0;
+  std::string comspec = "";       // empty: the build's interpreter; "<dir>" as in args
+  std::map<std::string, std::optional<std::string>> env = {};
+  Only only = Only::kEverywhere;
+};
+
+std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+std::string WithDir(std::string text, const std::string& dir) {
+  if (text.rfind("<dir>", 0) == 0) text.replace(0, 5, dir);
+  return text;
+}
+
+class DirectoryModeRow : public testing::TestWithParam<Row> {};
+
+TEST_P(DirectoryModeRow, ConvertsAsTheRowSays) {
+  const Row& row = GetParam();
+#ifdef _WIN32
+  if (row.only == Only::kPosix) GTEST_SKIP() << "a POSIX case";
+#else
+  if (row.only == Only::kWindows) GTEST_SKIP() << "a Windows case";
+#endif
+  ScopedTempDir dir;
+  try {
+    testing_support::Populate(dir.path(), row.before);
+  } catch (...) {
+  }
+  if (Listing(dir.path()) != row.before) GTEST_SKIP() << "this file system cannot hold these names";
+  std::string comspec = WithDir(row.comspec, dir.path());
+  if (comspec.empty()) {
+    const std::optional<std::string> interpreter = testing_support::DefaultInterpreter();
+    if (!interpreter) GTEST_SKIP() << "no interpreter in this build (sonvia-cmd)";
+    comspec = *interpreter;
+  }
+  std::vector<std::string> args;
+  for (const std::string& arg : row.args) args.push_back(WithDir(arg, dir.path()));
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env = row.env;
+  options.env["COMSPEC"] = comspec;
+
+  const RunResult result = testing_support::Run(BuildProgram("sonvia"), args, options);
+
+  EXPECT_EQ(result.exit_code, row.exit_code) << result.out << result.err;
+  EXPECT_EQ(result.err, "");
+  Lines lines = ModeLines(result);
+  ASSERT_GE(lines.size(), row.head.size()) << result.out;
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(row.head.size())), row.head);
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(row.head.size()));
+  ExpectLinesInAnyOrder(row.lines, lines);
+  EXPECT_EQ(Listing(dir.path()), row.after);
+}
+
+const std::string kLong = LongName();
+const std::string k252(252, 'p');
+
+const std::vector<Row> kRows = {
+    // No folder named: the message shows empty quotes and the current one is converted.
+    {.name = "NoNameConvertsTheCurrentFolder",
+     .before = {{"Rock/", ""}, {"My Music/", ""}, {"Old_Stuff/", ""}},
+     .args = {"-d"},
+     .head = {kNoName},
+     .lines = {"My Music -> My\xffMusic" + kMoved, "Old_Stuff -> Old\xffStuff" + kMoved, "Rock -> Rock" + kUnchanged},
+     .after = {{"My\xffMusic/", ""}, {"Old\xffStuff/", ""}, {"Rock/", ""}}},
+    // Replacing is idempotent: a second run skips everything.
+    {.name = "SecondRunChangesNothing",
+     .before = {{"My\xffMusic/", ""}, {"Old\xffStuff/", ""}, {"Rock/", ""}},
+     .args = {"-d", "."},
+     .lines = {"My\xffMusic -> My\xffMusic" + kUnchanged, "Old\xffStuff -> Old\xffStuff" + kUnchanged,
+               "Rock -> Rock" + kUnchanged},
+     .after = {{"My\xffMusic/", ""}, {"Old\xffStuff/", ""}, {"Rock/", ""}}},
+    // With -u, which may follow the folder's name, blanks and bytes 255 become underscores.
+    {.name = "UnderscoresReplaceBlanksAndByte255",
+     .before = {{"music/", ""}, {"music/My Music/", ""}, {"music/Old_Stuff/", ""}, {"music/Soft\xffRock/", ""}},
+     .args = {"-d", "music", "-u"},
+     .lines = {"My Music -> My_Music" + kMoved, "Old_Stuff -> Old_Stuff" + kUnchanged,
+               "Soft\xffRock -> Soft_Rock" + kMoved},
+     .after = {{"music/", ""}, {"music/My_Music/", ""}, {"music/Old_Stuff/", ""}, {"music/Soft_Rock/", ""}}},
+    {.name = "UnderscoresSecondRunChangesNothing",
+     .before = {{"music/", ""}, {"music/My_Music/", ""}, {"music/Old_Stuff/", ""}, {"music/Soft_Rock/", ""}},
+     .args = {"-u", "-d", "music"},
+     .lines = {"My_Music -> My_Music" + kUnchanged, "Old_Stuff -> Old_Stuff" + kUnchanged,
+               "Soft_Rock -> Soft_Rock" + kUnchanged},
+     .after = {{"music/", ""}, {"music/My_Music/", ""}, {"music/Old_Stuff/", ""}, {"music/Soft_Rock/", ""}}},
+    // The folder named is converted, however it is written; nothing beside it.
+    {.name = "RelativeName",
+     .before = {{"music/", ""}, {"music/In Music/", ""}, {"Beside Music/", ""}, {"notes.txt", "notes"}},
+     .args = {"-d", "music", "-u"},
+     .lines = {"In Music -> In_Music" + kMoved},
+     .after = {{"music/", ""}, {"music/In_Music/", ""}, {"Beside Music/", ""}, {"notes.txt", "notes"}}},
+    {.name = "AbsoluteName",
+     .before = {{"music/", ""}, {"music/In Music/", ""}, {"Beside Music/", ""}, {"notes.txt", "notes"}},
+     .args = {"-d", "<dir>/music", "-u"},
+     .lines = {"In Music -> In_Music" + kMoved},
+     .after = {{"music/", ""}, {"music/In_Music/", ""}, {"Beside Music/", ""}, {"notes.txt", "notes"}}},
+    {.name = "NameWithATrailingSeparator",
+     .before = {{"music/", ""}, {"music/In Music/", ""}, {"Beside Music/", ""}, {"notes.txt", "notes"}},
+     .args = {"-d", "music/", "-u"},
+     .lines = {"In Music -> In_Music" + kMoved},
+     .after = {{"music/", ""}, {"music/In_Music/", ""}, {"Beside Music/", ""}, {"notes.txt", "notes"}}},
+    // A name that names no folder converts nothing, least of all the current folder.
+    {.name = "MissingFolderIsFatal",
+     .before = {{"music/", ""}, {"music/In Music/", ""}, {"Beside Music/", ""}, {"notes.txt", "notes"}},
+     .args = {"-d", "nowhere", "-u"},
+     .head = FatalScreen("Directory \"nowhere\" does not exist"),
+     .after = {{"music/", ""}, {"music/In Music/", ""}, {"Beside Music/", ""}, {"notes.txt", "notes"}},
+     .exit_code = 1},
+    {.name = "MissingFolderInsideIsFatal",
+     .before = {{"music/", ""}, {"music/In Music/", ""}, {"Beside Music/", ""}},
+     .args = {"-d", "music/nowhere"},
+     .head = FatalScreen("Directory \"music/nowhere\" does not exist"),
+     .after = {{"music/", ""}, {"music/In Music/", ""}, {"Beside Music/", ""}},
+     .exit_code = 1},
+    {.name = "AFileIsNoFolder",
+     .before = {{"Beside Music/", ""}, {"notes.txt", "notes"}},
+     .args = {"-d", "notes.txt", "-u"},
+     .head = FatalScreen("Directory \"notes.txt\" does not exist"),
+     .after = {{"Beside Music/", ""}, {"notes.txt", "notes"}},
+     .exit_code = 1},
+    // Files, folders whose names begin with a dot, and anything deeper are left alone.
+    {.name = "FilesDotFoldersAndDeeperFoldersAreLeftAlone",
+     .before = {{"Some File.txt", "content"}, {".dot folder/", ""}, {"Outer Folder/", ""},
+                {"Outer Folder/Inner Folder/", ""}, {"Outer Folder/inner file.txt", "inner"}},
+     .args = {"-d", ".", "-u"},
+     .lines = {"Outer Folder -> Outer_Folder" + kMoved},
+     .after = {{"Some File.txt", "content"}, {".dot folder/", ""}, {"Outer_Folder/", ""},
+               {"Outer_Folder/Inner Folder/", ""}, {"Outer_Folder/inner file.txt", "inner"}}},
+    {.name = "AFolderOfOnlyFilesGivesNoLine",
+     .before = {{"Only Files/", ""}, {"Only Files/a file.txt", "a"}, {"Only Files/b file.txt", "b"}},
+     .args = {"-d", "Only Files"},
+     .after = {{"Only Files/", ""}, {"Only Files/a file.txt", "a"}, {"Only Files/b file.txt", "b"}}},
+    {.name = "AnEmptyFolderGivesNoLine",
+     .before = {{"Outer Folder/", ""}, {"Outer Folder/Inner Folder/", ""}},
+     .args = {"-d", "Outer Folder/Inner Folder"},
+     .after = {{"Outer Folder/", ""}, {"Outer Folder/Inner Folder/", ""}}},
+    // Cut at 255, this name would be its parent, whose folders would be converted instead.
+    {.name = "ALongFolderNameIsUsedWhole",
+     .before = {{k252 + "/", ""}, {k252 + "/target dir/", ""}, {k252 + "/target dir/In Target/", ""},
+                {k252 + "/Beside Target/", ""}},
+     .args = {"-d", "./" + k252 + "/target dir", "-u"},
+     .lines = {"In Target -> In_Target" + kMoved},
+     .after = {{k252 + "/", ""}, {k252 + "/target dir/", ""}, {k252 + "/target dir/In_Target/", ""},
+               {k252 + "/Beside Target/", ""}},
+     .only = Only::kPosix},  // Windows' current directory is held to MAX_PATH
+    {.name = "LongNamesGetTheirWholeCommand",
+     .before = {{kLong + "/", ""}},
+     .args = {"-d", ".", "-u"},
+     .lines = {kLong + " -> " + Replaced(kLong, ' ', '_') + kMoved},
+     .after = {{Replaced(kLong, ' ', '_') + "/", ""}}},
+    // U+FF2D starts with byte 239, a member of the replaced set; a lone 239 is replaced.
+    {.name = "Utf8CharactersAreNeverCut",
+     .before = {{"\xef\xbc\xad" "usic Box/", ""}, {"Caf\xef Noir/", ""}},
+     .args = {"-d", ".", "-u"},
+     .lines = {"Caf\xef Noir -> Caf__Noir" + kMoved, "\xef\xbc\xad" "usic Box -> \xef\xbc\xad" "usic_Box" + kMoved},
+     .after = {{"Caf__Noir/", ""}, {"\xef\xbc\xad" "usic_Box/", ""}}},
+    // A file and a folder already carry the new names: neither is touched.
+    {.name = "AnEntryOfTheNewNameIsNeverTouched",
+     .before = {{"My Music/", ""}, {"My_Music", "keep me"}, {"A B/", ""}, {"A B/in a b/", ""}, {"A_B/", ""},
+                {"A_B/in a_b/", ""}},
+     .args = {"-d", ".", "-u"},
+     .lines = {"A B -> A_B  Res= - SKIPPED (name exists)", "A_B -> A_B" + kUnchanged,
+               "My Music -> My_Music  Res= - SKIPPED (name exists)"},
+     .after = {{"My Music/", ""}, {"My_Music", "keep me"}, {"A B/", ""}, {"A B/in a b/", ""}, {"A_B/", ""},
+               {"A_B/in a_b/", ""}}},
+    // A quote cannot stand inside a quoted name (Windows refuses it in names anyway).
+    {.name = "NameHoldingADoubleQuoteIsSkipped",
+     .before = {{"Say \"Hi\" Now/", ""}},
+     .args = {"-d", "-u"},
+     .head = {kNoName},
+     .lines = {"Say \"Hi\" Now -> Say_\"Hi\"_Now  Res= - SKIPPED (name holds a double quote)"},
+     .after = {{"Say \"Hi\" Now/", ""}}},
+    // cmd.exe puts a variable's value for %NAME% into its command line and would move
+    // the dot folder; sonvia-cmd takes the name as it is.
+    {.name = "APercentSignIsSkippedWhereTheInterpreterExpandsIt",
+     .before = {{"%SVX% a/", ""}, {".cfg a/", ""}},
+     .args = {"-d", ".", "-u"},
+     .lines = {"%SVX% a -> %SVX%_a  Res= - SKIPPED (name holds a percent sign)"},
+     .after = {{"%SVX% a/", ""}, {".cfg a/", ""}},
+     .env = {{"SVX", ".cfg"}},
+     .only = Only::kWindows},
+    {.name = "APercentSignIsKeptWhereTheInterpreterTakesItLiterally",
+     .before = {{"%SVX% a/", ""}, {".cfg a/", ""}},
+     .args = {"-d", ".", "-u"},
+     .lines = {"%SVX% a -> %SVX%_a" + kMoved},
+     .after = {{"%SVX%_a/", ""}, {".cfg a/", ""}},
+     .env = {{"SVX", ".cfg"}},
+     .only = Only::kPosix},
+    // The interpreter cannot be started: each folder says so with a non-zero figure
+    // before " (dos)" and keeps its name; the mode still ends with 0.
+    {.name = "MissingInterpreter",
+     .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
+     .args = {"-d", "music"},
+     .lines = {"A B -> A\xff" "B  Res=0 (io)/<dos> (dos)", "C D -> C\xff" "D  Res=0 (io)/<dos> (dos)"},
+     .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
+     .comspec = "<dir>/no-such-cmd"},
+    {.name = "InterpreterIsAFolder",
+     .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
+     .args = {"-d", "music"},
+     .lines = {"A B -> A\xff" "B  Res=0 (io)/<dos> (dos)", "C D -> C\xff" "D  Res=0 (io)/<dos> (dos)"},
+     .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
+     .comspec = "<dir>/music"},
+    {.name = "InterpreterIsATextFile",
+     .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}, {"text.txt", "not a program"}},
+     .args = {"-d", "music"},
+     .lines = {"A B -> A\xff" "B  Res=0 (io)/<dos> (dos)", "C D -> C\xff" "D  Res=0 (io)/<dos> (dos)"},
+     .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}, {"text.txt", "not a program"}},
+     .comspec = "<dir>/text.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, DirectoryModeRow, testing::ValuesIn(kRows), RowName);
+
+// --- Cases a row cannot hold ------------------------------------------------------------
 
 class DirectoryMode : public testing::Test {
  protected:
@@ -72,20 +338,6 @@ class DirectoryMode : public testing::Test {
     if (options.cwd.empty()) options.cwd = dir_.path();
     options.env["COMSPEC"] = comspec;
     return testing_support::Run(BuildProgram("sonvia"), args, options);
-  }
-
-  // The lines after the start-up lines (an empty line, the title line, an empty line).
-  static Lines ModeLines(const RunResult& result) {
-    Lines lines = testing_support::SplitCrLf(result.out);
-    EXPECT_TRUE(result.out.empty() || result.out.ends_with("\r\n")) << "output ends mid-line: " << result.out;
-    EXPECT_GE(lines.size(), 3u) << result.out;
-    if (lines.size() >= 3) {
-      EXPECT_EQ(lines[0], "");
-      EXPECT_EQ(lines[1].rfind("----=[ ", 0), 0u) << lines[1];
-      EXPECT_EQ(lines[2], "");
-      lines.erase(lines.begin(), lines.begin() + 3);
-    }
-    return lines;
   }
 
   ScopedTempDir dir_;
@@ -110,105 +362,6 @@ class DirectoryModeWithInterpreter : public DirectoryMode {
   std::string interpreter_;
 };
 
-TEST_F(DirectoryModeWithInterpreter, DefaultReplacesBlanksAndUnderscoresByByte255) {
-  for (const char* name : {"Rock", "My Music", "Old_Stuff"}) MakeDir(dir_ / name);
-
-  // No directory named: the message shows empty quotes and the current one is converted.
-  Lines lines = Convert({"-d"});
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Directory \"\" does not exist using current directory");
-  lines.erase(lines.begin());
-  EXPECT_EQ(Sorted(lines), (Lines{"My Music -> My\xffMusic" + kMoved,
-                                  "Old_Stuff -> Old\xffStuff" + kMoved,
-                                  "Rock -> Rock" + kUnchanged}));
-  EXPECT_EQ(Listing(dir_.path()), (Lines{"My\xffMusic/", "Old\xffStuff/", "Rock/"}));
-
-  // Replacing is idempotent: a second run skips everything.
-  lines = Convert({"-d", "."});
-  EXPECT_EQ(Sorted(lines), (Lines{"My\xffMusic -> My\xffMusic" + kUnchanged,
-                                  "Old\xffStuff -> Old\xffStuff" + kUnchanged,
-                                  "Rock -> Rock" + kUnchanged}));
-  EXPECT_EQ(Listing(dir_.path()), (Lines{"My\xffMusic/", "Old\xffStuff/", "Rock/"}));
-}
-
-TEST_F(DirectoryModeWithInterpreter, UnderscoresReplaceBlanksAndByte255) {
-  MakeDir(dir_ / "music");
-  for (const char* name : {"My Music", "Old_Stuff", "Soft\xffRock"}) MakeDir(dir_ / "music/" + name);
-
-  // The option may follow the directory's name.
-  Lines lines = Convert({"-d", "music", "-u"});
-  EXPECT_EQ(Sorted(lines), (Lines{"My Music -> My_Music" + kMoved,
-                                  "Old_Stuff -> Old_Stuff" + kUnchanged,
-                                  "Soft\xffRock -> Soft_Rock" + kMoved}));
-  EXPECT_EQ(Listing(dir_ / "music"), (Lines{"My_Music/", "Old_Stuff/", "Soft_Rock/"}));
-
-  lines = Convert({"-u", "-d", "music"});
-  EXPECT_EQ(Sorted(lines), (Lines{"My_Music -> My_Music" + kUnchanged,
-                                  "Old_Stuff -> Old_Stuff" + kUnchanged,
-                                  "Soft_Rock -> Soft_Rock" + kUnchanged}));
-}
-
-struct TargetCase {
-  const char* label;
-  std::string target;       // as typed; "<abs>" stands for the scratch directory's path
-  bool exists;              // else the message line, and the current directory is converted
-};
-
-void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.label; }
-
-class DirectoryModeTarget : public DirectoryModeWithInterpreter, public testing::WithParamInterface<TargetCase> {};
-
-TEST_P(DirectoryModeTarget, ConvertsTheNamedDirectoryOrElseTheCurrentOne) {
-  const TargetCase& c = GetParam();
-  MakeDir(dir_ / "music/In Music");
-  MakeDir(dir_ / "Beside Music");
-  WriteFile(dir_ / "notes.txt", "notes");
-  std::string target = c.target;
-  if (target.rfind("<abs>", 0) == 0) target = dir_.path() + target.substr(5);
-  // The command line takes an argument that begins with "/" as an option.
-  if (target[0] == '/') GTEST_SKIP() << "an absolute POSIX path reads as an option";
-
-  Lines lines = Convert({"-d", target, "-u"});
-
-  if (c.exists) {
-    EXPECT_EQ(lines, Lines{"In Music -> In_Music" + kMoved});
-    EXPECT_EQ(Listing(dir_.path()), (Lines{"Beside Music/", "music/", "notes.txt"}));
-    EXPECT_EQ(Listing(dir_ / "music"), Lines{"In_Music/"});
-  } else {
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "Directory \"" + target + "\" does not exist using current directory");
-    EXPECT_EQ(Sorted(Lines(lines.begin() + 1, lines.end())),
-              (Lines{"Beside Music -> Beside_Music" + kMoved, "music -> music" + kUnchanged}));
-    EXPECT_EQ(Listing(dir_.path()), (Lines{"Beside_Music/", "music/", "notes.txt"}));
-    EXPECT_EQ(Listing(dir_ / "music"), Lines{"In Music/"});
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Targets, DirectoryModeTarget,
-                         testing::Values(TargetCase{"relative", "music", true},
-                                         TargetCase{"absolute", "<abs>/music", true},
-                                         TargetCase{"trailing_separator", "music/", true},
-                                         TargetCase{"missing", "nowhere", false},
-                                         TargetCase{"a_file", "notes.txt", false}),
-                         [](const testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.label); });
-
-TEST_F(DirectoryModeWithInterpreter, FilesDotFoldersAndDeeperFoldersAreLeftAlone) {
-  WriteFile(dir_ / "Some File.txt", "content");
-  MakeDir(dir_ / ".dot folder");
-  MakeDir(dir_ / "Outer Folder/Inner Folder");
-  WriteFile(dir_ / "Outer Folder/inner file.txt", "inner");
-
-  EXPECT_EQ(Convert({"-d", ".", "-u"}), Lines{"Outer Folder -> Outer_Folder" + kMoved});
-
-  EXPECT_EQ(Listing(dir_.path()), (Lines{".dot folder/", "Outer_Folder/", "Some File.txt"}));
-  EXPECT_EQ(Listing(dir_ / "Outer_Folder"), (Lines{"Inner Folder/", "inner file.txt"}));
-  EXPECT_EQ(ReadFile(dir_ / "Some File.txt"), "content");
-  EXPECT_EQ(ReadFile(dir_ / "Outer_Folder/inner file.txt"), "inner");
-
-  // A directory holding only files gives no line at all.
-  EXPECT_EQ(Convert({"-d", "Outer_Folder/Inner Folder"}), Lines{});
-}
-
 TEST_F(DirectoryModeWithInterpreter, PathsLongerThan255AreNeverCut) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows' current directory is held to MAX_PATH";
@@ -232,7 +385,7 @@ TEST_F(DirectoryModeWithInterpreter, PathsLongerThan255AreNeverCut) {
   above.cwd = parent;
   EXPECT_EQ(Convert({"-d", "Music Collection/In_Collection/..", "-u"}, above),
             Lines{"In_Collection -> In_Collection" + kUnchanged});
-  EXPECT_EQ(Listing(parent + "/Music"), Lines{"Wrong Folder/"});
+  EXPECT_EQ(Listing(parent + "/Music"), (Files{{"Wrong Folder/", ""}}));
 #endif
 }
 
@@ -252,54 +405,22 @@ TEST_F(DirectoryModeWithInterpreter, HiddenFolderGetsNoLine) {
     if (search.entry().name == "Hidden Folder") GTEST_SKIP() << "this file system keeps no hidden attribute";
 
   EXPECT_EQ(Convert({"-d", ".", "-u"}), Lines{"Shown Folder -> Shown_Folder" + kMoved});
-  EXPECT_EQ(Listing(dir_.path()), (Lines{"Hidden Folder/", "Shown_Folder/"}));
+  EXPECT_EQ(Listing(dir_.path()), (Files{{"Hidden Folder/", ""}, {"Shown_Folder/", ""}}));
 #endif
 }
 
-TEST_F(DirectoryModeWithInterpreter, LongNamesGetTheirWholeCommand) {
-  const std::string name = LongName();
-  MakeDir(dir_ / name);
-  std::string renamed = name;
-  std::replace(renamed.begin(), renamed.end(), ' ', '_');
-
-  EXPECT_EQ(Convert({"-d", ".", "-u"}), Lines{name + " -> " + renamed + kMoved});
-  EXPECT_EQ(Listing(dir_.path()), Lines{renamed + "/"});
-}
-
-TEST_F(DirectoryModeWithInterpreter, Utf8CharactersAreNeverCut) {
-  // U+FF2D starts with byte 239, a member of the replaced set; a lone 239 is replaced.
-  MakeDir(dir_ / "\xef\xbc\xad" "usic Box");
-  MakeDir(dir_ / "Caf\xef Noir");
-
-  EXPECT_EQ(Sorted(Convert({"-d", ".", "-u"})), (Lines{"Caf\xef Noir -> Caf__Noir" + kMoved,
-                                                       "\xef\xbc\xad" "usic Box -> \xef\xbc\xad" "usic_Box" + kMoved}));
-  EXPECT_EQ(Listing(dir_.path()), (Lines{"Caf__Noir/", "\xef\xbc\xad" "usic_Box/"}));
-}
-
-TEST_F(DirectoryModeWithInterpreter, AnEntryOfTheNewNameIsNeverTouched) {
-  // With -u: a file and a folder already carry the new names.
-  MakeDir(dir_ / "u/My Music");
-  WriteFile(dir_ / "u/My_Music", "keep me");
-  MakeDir(dir_ / "u/A B/in a b");
-  MakeDir(dir_ / "u/A_B/in a_b");
-
-  EXPECT_EQ(Sorted(Convert({"-d", "u", "-u"})), (Lines{"A B -> A_B  Res= - SKIPPED (name exists)",
-                                                      "A_B -> A_B" + kUnchanged,
-                                                      "My Music -> My_Music  Res= - SKIPPED (name exists)"}));
-  EXPECT_EQ(Listing(dir_ / "u"), (Lines{"A B/", "A_B/", "My Music/", "My_Music"}));
-  EXPECT_EQ(ReadFile(dir_ / "u/My_Music"), "keep me");
-  EXPECT_EQ(Listing(dir_ / "u/A_B"), Lines{"in a_b/"});
-
-  // Two folders whose names both become C{255}D: the one met first gets the name.
-  MakeDir(dir_ / "d/C D");
-  MakeDir(dir_ / "d/C_D");
-  const Lines lines = Convert({"-d", "d"});
-  ASSERT_EQ(lines.size(), 2u);
-  const std::string first = lines[0].substr(0, 3);
-  const std::string second = lines[1].substr(0, 3);
-  EXPECT_EQ(lines[0], first + " -> C\xff" "D" + kMoved);
-  EXPECT_EQ(lines[1], second + " -> C\xff" "D  Res= - SKIPPED (name exists)");
-  EXPECT_EQ(Listing(dir_ / "d"), (Lines{second + "/", "C\xff" "D/"}));
+TEST_F(DirectoryModeWithInterpreter, OfTwoFoldersWithOneNewNameTheFirstMetGetsIt) {
+  // Both C D and C_D become C{255}D; which comes first is the search's order.
+  MakeDir(dir_ / "C D");
+  MakeDir(dir_ / "C_D");
+  const Lines lines = Convert({"-d"});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], kNoName);
+  const std::string first = lines[1].substr(0, 3);
+  const std::string second = lines[2].substr(0, 3);
+  EXPECT_EQ(lines[1], first + " -> C\xff" "D" + kMoved);
+  EXPECT_EQ(lines[2], second + " -> C\xff" "D  Res= - SKIPPED (name exists)");
+  EXPECT_EQ(Listing(dir_.path()), (Files{{second + "/", ""}, {"C\xff" "D/", ""}}));
 }
 
 // The test program itself, started as the echo child, stands in for the interpreter:
@@ -318,8 +439,7 @@ class DirectoryModeEcho : public DirectoryMode {
 
 TEST_F(DirectoryModeEcho, PartialLineComesBeforeTheInterpreterAndTheCommandIsWhole) {
   const std::string name = LongName();
-  std::string renamed = name;
-  std::replace(renamed.begin(), renamed.end(), ' ', '\xff');
+  const std::string renamed = Replaced(name, ' ', '\xff');
   MakeDir(dir_ / name);
   MakeDir(dir_ / "Rock");
 
@@ -344,51 +464,18 @@ TEST_F(DirectoryModeEcho, PartialLineComesBeforeTheInterpreterAndTheCommandIsWho
   EXPECT_NE(result.out.find("\r\nRock -> Rock" + kUnchanged + "\r\n"), std::string::npos) << result.out;
 }
 
-TEST_F(DirectoryModeEcho, NameHoldingADoubleQuoteIsSkipped) {
-  if (!TryMakeDir(dir_ / "Say \"Hi\" Now")) GTEST_SKIP() << "this file system refuses a double quote in a name";
-
-  const RunResult result = RunWithEcho({"-d", "-u"});
-
-  EXPECT_EQ(ModeLines(result), (Lines{"Directory \"\" does not exist using current directory",
-                                      "Say \"Hi\" Now -> Say_\"Hi\"_Now  Res= - SKIPPED (name holds a double quote)"}));
-  EXPECT_EQ(Listing(dir_.path()), Lines{"Say \"Hi\" Now/"});
-}
-
 TEST_F(DirectoryModeEcho, ControlCharactersAreReplaced) {
-  if (!TryMakeDir(dir_ / "Tab\tName")) GTEST_SKIP() << "this file system refuses control characters in a name";
+  try {
+    testing_support::Populate(dir_.path(), {{"Tab\tName/", ""}});
+  } catch (...) {
+  }
+  if (Listing(dir_.path()) != Files{{"Tab\tName/", ""}})
+    GTEST_SKIP() << "this file system refuses control characters in a name";
 
   const RunResult result = RunWithEcho({"-d", "-u"});
 
   EXPECT_NE(result.out.find("Tab\tName -> Tab_Name  Res="), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("move \"Tab\tName\" \"Tab_Name\""), std::string::npos) << result.out;
 }
-
-class DirectoryModeNoInterpreter : public DirectoryMode, public testing::WithParamInterface<const char*> {};
-
-TEST_P(DirectoryModeNoInterpreter, EachFolderReportsTheFailedStartAndKeepsItsName) {
-  MakeDir(dir_ / "music/A B");
-  MakeDir(dir_ / "music/C D");
-  WriteFile(dir_ / "text.txt", "not a program");
-  const std::string kind = GetParam();
-  const std::string comspec = kind == "missing" ? dir_ / "no-such-cmd" : kind == "directory" ? dir_.path() : dir_ / "text.txt";
-
-  const RunResult result = RunSonvia({"-d", "music"}, comspec);
-
-  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-  const Lines lines = Sorted(ModeLines(result));
-  ASSERT_EQ(lines.size(), 2u) << result.out;
-  for (std::size_t i = 0; i < 2; ++i) {
-    const std::string head = i == 0 ? "A B -> A\xff" "B  Res=0 (io)/" : "C D -> C\xff" "D  Res=0 (io)/";
-    ASSERT_EQ(lines[i].rfind(head, 0), 0u) << lines[i];
-    const std::string figure = lines[i].substr(head.size(), lines[i].size() - head.size() - 6);
-    EXPECT_EQ(lines[i].substr(lines[i].size() - 6), " (dos)");
-    EXPECT_FALSE(figure.empty());
-    EXPECT_EQ(figure.find_first_not_of("0123456789"), std::string::npos) << figure;
-    EXPECT_NE(figure, "0");
-  }
-  EXPECT_EQ(Listing(dir_ / "music"), (Lines{"A B/", "C D/"}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Comspec, DirectoryModeNoInterpreter, testing::Values("missing", "directory", "text_file"));
 
 }  // namespace

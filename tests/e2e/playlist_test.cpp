@@ -128,16 +128,207 @@ TEST(PlaylistMode, MissingPlaylistIsFatal) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 
-#ifndef _WIN32
-TEST(PlaylistMode, FullDiskStopsTheRunBeforeAnythingIsRenamed) {
+TEST(PlaylistMode, ASecondPreviewReplacesTheScriptTheFirstLeft) {
+  ScopedTempDir dir;
+  WriteFile(dir / "list.m3u", "#EXTM3U\n#EXTINF:1,A Much Longer Artist - Song\na.mp3\n");
+  ASSERT_EQ(Preview(dir, {"list"}).exit_code, 0);
+  WriteFile(dir / "list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\nb.mp3\n");
+  const RunResult r = Preview(dir, {"list"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"b.mp3\" \"Artist - Song.mp3\"\r\n");
+}
+
+// A file of the script's name that no preview left is the user's: the run ends before
+// anything is written, and it is neither emptied nor run nor deleted.
+TEST(PlaylistMode, AUsersFileOfTheScriptsNameIsKept) {
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n";
+  for (const char* name : {"Kalvo.Bat", "kalvo.bat", "KALVO.BAT"}) {
+    ScopedTempDir dir;
+    const Files before = {{"list.m3u", playlist}, {"a.mp3", "A"}, {name, "@Echo Off\r\necho my own script\r\n"}};
+    WriteFiles(dir, before);
+    const RunResult r = WithInterpreter(dir, {"list.m3u"});
+    EXPECT_EQ(r.exit_code, 1) << name;
+    EXPECT_NE(r.out.find("\r\nFile create error: kalvo.bat\r\n"), std::string::npos) << name << r.out;
+    EXPECT_EQ(ReadFiles(dir), before) << name;
+  }
+}
+
+// The script renaming itself through a path line: without a guard it ran its own ren
+// and stayed on disk under the new name.
+TEST(PlaylistMode, APathLineNamingTheScriptGetsNoCommand) {
+  SKIP_WITHOUT_INTERPRETER();
+  ScopedTempDir dir;
+  const std::string playlist =
+      "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3/../Kalvo.Bat\n#EXTINF:1,Other - Song\nb.mp3\n";
+  WriteFiles(dir, {{"list.m3u", playlist}, {"a.mp3/", ""}, {"b.mp3", "B"}});
+  const RunResult r = WithInterpreter(dir, {"-f", "list.m3u"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(CountLine(2, 1)), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFiles(dir), (Files{{"list.m3u", playlist}, {"a.mp3/", ""}, {"Other - Song.mp3", "B"}})) << r.err;
+}
+
+// COMSPEC names an interpreter that cannot be started: nothing is renamed, and the run
+// says so and ends with 1 rather than as if it had renamed. The script stays to be read.
+struct NotStartedCase {
+  const char* name;
+  const char* comspec;  // "<dir>" stands for the scratch directory
+  int posix_code, windows_code;
+};
+
+void PrintTo(const NotStartedCase& c, std::ostream* os) { *os << c.name; }
+
+class InterpreterNotStarted : public testing::TestWithParam<NotStartedCase> {};
+
+TEST_P(InterpreterNotStarted, SaysSoAndEndsWithOne) {
+  const NotStartedCase& c = GetParam();
+  ScopedTempDir dir;
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n";
+  WriteFiles(dir, {{"list.m3u", playlist}, {"a.mp3", "A"}, {"text.txt", "not a program\n"}, {"folder/", ""}});
+  std::string comspec = c.comspec;
+  comspec.replace(0, 5, dir.path());
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env["COMSPEC"] = comspec;
+  const RunResult r = testing_support::RunCaptured(BuildProgram("sonvia"), {"list"}, options);
+#ifdef _WIN32
+  const int code = c.windows_code;
+#else
+  const int code = c.posix_code;
+#endif
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  const std::string tail = CountLine(1, 1) + "Command interpreter not started (DOS error " + std::to_string(code) +
+                           "): " + comspec + " - nothing renamed, Kalvo.Bat kept\r\n" + kGoodBye;
+  ASSERT_GE(r.out.size(), tail.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"a.mp3\" \"Artist - Song.mp3\"\r\n");
+  EXPECT_EQ(ReadFile(dir / "a.mp3"), "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(Comspec, InterpreterNotStarted,
+                         testing::Values(NotStartedCase{"Missing", "<dir>/no-such-cmd", 2, 2},
+                                         NotStartedCase{"InAMissingFolder", "<dir>/nowhere/cmd", 3, 3},
+                                         NotStartedCase{"Directory", "<dir>/folder", 5, 5},
+                                         NotStartedCase{"TextFile", "<dir>/text.txt", 5, 11}),
+                         [](const testing::TestParamInfo<NotStartedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(PlaylistMode, EmptyComspecIsTheSilentPreview) {
   ScopedTempDir dir;
   WriteFiles(dir, {{"list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n"}, {"a.mp3", "A"}});
-  ASSERT_EQ(symlink("/dev/full", (dir / "Kalvo.Bat").c_str()), 0);
-  const RunResult r = WithInterpreter(dir, {"list.m3u"});
+  const RunResult r = Preview(dir, {"list"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(r.out.ends_with(CountLine(1, 1) + kGoodBye)) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+#ifndef _WIN32
+// The issue's own case: a link named like the script, to the user's file beside the
+// folder; and a dangling one, which must not create what it leads to.
+TEST(PlaylistMode, TheScriptIsNeverWrittenThroughALink) {
+  for (const char* target : {"../notes.txt", "../created.txt"}) {
+    ScopedTempDir dir;
+    WriteFiles(dir, {{"notes.txt", "my notes"}, {"work/p.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n"}});
+    ASSERT_EQ(symlink(target, (dir / "work/Kalvo.Bat").c_str()), 0);
+    RunOptions options;
+    options.cwd = dir / "work";
+    options.env["COMSPEC"] = "";
+    const RunResult r = testing_support::RunCaptured(BuildProgram("sonvia"), {"p"}, options);
+    EXPECT_EQ(r.exit_code, 1) << target;
+    EXPECT_NE(r.out.find("\r\nFile create error: kalvo.bat\r\n"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir / "notes.txt"), "my notes") << target;
+    EXPECT_FALSE(ReadFile(dir / "created.txt").has_value()) << target;
+  }
+}
+
+// The default interpreter beside the program is missing: that, too, is said.
+TEST(PlaylistMode, AMissingDefaultInterpreterIsReported) {
+  ScopedTempDir dir;
+  WriteFiles(dir, {{"list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n"}, {"a.mp3", "A"}, {"bin/", ""}});
+  std::filesystem::copy_file(BuildProgram("sonvia"), dir / "bin/sonvia");
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env["COMSPEC"] = std::nullopt;
+  const RunResult r = testing_support::RunCaptured(dir / "bin/sonvia", {"list"}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.ends_with("Command interpreter not started (DOS error 2): " + dir / "bin/sonvia-cmd" +
+                              " - nothing renamed, Kalvo.Bat kept\r\n" + kGoodBye))
+      << r.out;
+  EXPECT_EQ(ReadFile(dir / "a.mp3"), "A");
+}
+
+// An interpreter that runs the script but cannot be started again for the delete.
+TEST(PlaylistMode, AnInterpreterLostBeforeTheDeleteIsReported) {
+  ScopedTempDir dir;
+  WriteFiles(dir, {{"list.m3u", "#EXTM3U\n"}, {"once.sh", "#!/bin/sh\nchmod -x \"$0\"\n"}});
+  std::filesystem::permissions(dir / "once.sh", std::filesystem::perms::owner_all);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env["COMSPEC"] = dir / "once.sh";
+  const RunResult r = testing_support::RunCaptured(BuildProgram("sonvia"), {"list"}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.ends_with(CountLine(1, 0) + "Command interpreter not started (DOS error 5): " + dir / "once.sh" +
+                              " - Kalvo.Bat kept\r\n" + kGoodBye))
+      << r.out;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\n");
+}
+
+// A file-size limit must not end the program in the middle of the script: the write
+// fails, the half-written script is deleted and nothing runs. The script here is over
+// 200 KB, the limit 100 blocks (50 or 100 KiB, as the shell counts them).
+TEST(PlaylistMode, AFileSizeLimitIsAWriteErrorAndNothingRuns) {
+  for (const char* limit : {"0", "100"}) {
+    ScopedTempDir dir;
+    std::string playlist = "#EXTM3U\n";
+    Files before;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string file = "track" + std::to_string(i) + ".mp3";
+      playlist += "#EXTINF:1,Artist " + std::to_string(i) + " - A Song With A Long Enough Title\n" + file + "\n";
+      if (i < 3) before[file] = "T";
+    }
+    before["list.m3u"] = playlist;
+    WriteFiles(dir, before);
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env["COMSPEC"] = std::nullopt;
+    const std::string command = std::string("ulimit -f ") + limit + "; exec \"$0\" list.m3u";
+    const RunResult r = testing_support::RunCaptured("/bin/sh", {"-c", command, BuildProgram("sonvia")}, options);
+    EXPECT_EQ(r.exit_code, 1) << limit << r.out << r.err;
+    EXPECT_NE(r.out.find("\r\nFile write error: kalvo.bat\r\n"), std::string::npos) << limit << r.out;
+    EXPECT_EQ(r.out.find("Good-Bye"), std::string::npos);
+    EXPECT_EQ(ReadFiles(dir), before) << limit;
+  }
+}
+
+// Names from the command line are used whole: the first 255 characters of this one
+// name another playlist.
+TEST(PlaylistMode, ALongPlaylistNameIsUsedWhole) {
+  ScopedTempDir dir;
+  const std::string folder(249, 'f');
+  const std::string cut = folder + "/x.m3u";      // 255 characters
+  const std::string whole = cut + ".meant";       // 261
+  ASSERT_EQ(cut.size(), 255u);
+  WriteFiles(dir, {{cut, "#EXTM3U\n#EXTINF:1,Wrong - Playlist\na.mp3\n"},
+                   {whole, "#EXTM3U\n#EXTINF:1,Right - Playlist\na.mp3\n"}});
+  const RunResult r = Preview(dir, {whole});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"a.mp3\" \"Right - Playlist.mp3\"\r\n");
+}
+
+TEST(PlaylistMode, AWriteErrorAtCloseStopsTheRunBeforeAnythingIsRenamed) {
+  // The script's lines are buffered, so the error shows when it is closed.
+  ScopedTempDir dir;
+  const Files before = {{"list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n"}, {"a.mp3", "A"}};
+  WriteFiles(dir, before);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env["COMSPEC"] = std::nullopt;
+  const RunResult r =
+      testing_support::RunCaptured("/bin/sh", {"-c", "ulimit -f 0; exec \"$0\" list.m3u", BuildProgram("sonvia")}, options);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("\r\nFile write error: kalvo.bat\r\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Good-Bye"), std::string::npos);
-  EXPECT_EQ(ReadFiles(dir), (Files{{"a.mp3", "A"}, {"list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n"}}));
+  EXPECT_EQ(ReadFiles(dir), before);
 }
 #endif
 

@@ -111,6 +111,19 @@ std::vector<std::string> SplitCrLf(std::string_view text) {
   return lines;
 }
 
+std::vector<std::string> ByteInEveryPlace(char byte) {
+  std::vector<std::string> texts;
+  for (std::size_t at = 1; at <= 34; ++at) {
+    texts.push_back(std::string(at, 'a') + byte + "Bc");
+    texts.push_back(std::string(at, 'a') + byte);
+  }
+  for (const std::string lead : {"\xC3", "\xE2\x82", "\xF0\x9F\x8E", "\xE0", "\xED", "\xEF", "\xF4"}) {
+    texts.push_back("x" + lead + byte + "y");
+    texts.push_back(std::string(15 - lead.size(), 'x') + lead + byte + std::string(20, 'y'));
+  }
+  return texts;
+}
+
 std::optional<std::string> DefaultInterpreter() {
 #ifdef _WIN32
   if (const char* comspec = std::getenv("COMSPEC")) return std::string(comspec);

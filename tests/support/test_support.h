@@ -87,6 +87,12 @@ Files Snapshot(const std::string& dir);
 // its own when it is not empty.
 std::vector<std::string> SplitCrLf(std::string_view text);
 
+// Texts that hold `byte` in every place a byte scan treats apart: at each offset from 1
+// to 34 (within and across sixteen-byte steps), followed by more or at the very end,
+// and after each kind of UTF-8 lead byte, near the start and at the end of a step. They
+// begin with "a" or "x", never with `byte`.
+std::vector<std::string> ByteInEveryPlace(char byte);
+
 // What this program was started with, as the program-start tests compare it: the
 // argument vector on POSIX, the command line as one item on Windows.
 std::vector<std::string> StartArguments(int argc, char** argv);

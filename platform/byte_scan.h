@@ -1,0 +1,269 @@
+// Byte scanning: sets of byte values, the search for the first member of a set, and
+// the short copies the name conversions and the text files make. Each search has a
+// plain form, one byte at a time, built everywhere, and a fast form, sixteen bytes at a
+// time with SSE2, built where the processor has it (and SONVIA_SIMD is on). The fast
+// form is derived at compile time from the set itself, so the two cannot disagree; the
+// tests compare them over every byte value.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+
+#if defined(__SSE2__) && !defined(SONVIA_NO_SIMD)
+#define SONVIA_BYTE_SCAN_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace platform {
+
+// A set of byte values, held as one flag per value, which the plain loops read with
+// a single load.
+class ByteSet {
+ public:
+  constexpr ByteSet() = default;
+  // The bytes of the inclusive ranges {first, last}.
+  constexpr ByteSet(std::initializer_list<std::pair<uint8_t, uint8_t>> ranges) {
+    for (const auto& [first, last] : ranges)
+      for (unsigned b = first; b <= last; ++b) Add(static_cast<uint8_t>(b));
+  }
+  // The bytes for which `holds` is true.
+  template <typename Predicate>
+  static constexpr ByteSet Where(Predicate holds) {
+    ByteSet set;
+    for (unsigned b = 0; b < 256; ++b)
+      if (holds(static_cast<uint8_t>(b))) set.Add(static_cast<uint8_t>(b));
+    return set;
+  }
+
+  constexpr bool Contains(uint8_t b) const { return members_[b]; }
+  constexpr std::size_t Count() const {
+    std::size_t n = 0;
+    for (unsigned b = 0; b < 256; ++b) n += Contains(static_cast<uint8_t>(b));
+    return n;
+  }
+  constexpr ByteSet operator|(const ByteSet& other) const {
+    ByteSet set = *this;
+    for (unsigned b = 0; b < 256; ++b) set.members_[b] = members_[b] || other.members_[b];
+    return set;
+  }
+  friend constexpr bool operator==(const ByteSet&, const ByteSet&) = default;
+
+ private:
+  constexpr void Add(uint8_t b) { members_[b] = true; }
+  std::array<bool, 256> members_{};
+};
+
+// The line ends of a text file: CR and LF.
+inline constexpr ByteSet kLineEndBytes{{'\n', '\n'}, {'\r', '\r'}};
+
+// How far past the end of its data a buffer must stay readable and writable for
+// CopyUntil.
+inline constexpr std::size_t kScanSlack = 16;
+
+// --- The plain form -------------------------------------------------------------------
+
+// The index of the first byte of p[0..n) in `set`, n when there is none.
+inline std::size_t FindFirstPlain(const ByteSet& set, const char* p, std::size_t n) {
+  std::size_t i = 0;
+  while (i < n && !set.Contains(static_cast<uint8_t>(p[i]))) ++i;
+  return i;
+}
+
+// Calls visit(i) for the index i of every byte of p[0..n) in `set`, in order.
+template <typename Visit>
+inline void ForEachMemberPlain(const ByteSet& set, const char* p, std::size_t n, Visit&& visit) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (set.Contains(static_cast<uint8_t>(p[i]))) visit(i);
+}
+
+// Copies in[0..n) to `out` up to the first byte in `set`, and gives how many it copied.
+inline std::size_t CopyUntilPlain(const ByteSet& set, char* out, const char* in, std::size_t n) {
+  std::size_t i = 0;
+  for (; i < n && !set.Contains(static_cast<uint8_t>(in[i])); ++i) out[i] = in[i];
+  return i;
+}
+
+// --- The fast form --------------------------------------------------------------------
+
+// A run of consecutive members of a set: what one vector test takes at once.
+struct ByteRun {
+  uint8_t first = 0, last = 0;
+};
+
+constexpr std::size_t RunCount(const ByteSet& set) {
+  std::size_t runs = 0;
+  for (unsigned b = 0; b < 256; ++b)
+    runs += set.Contains(static_cast<uint8_t>(b)) && (b == 0 || !set.Contains(static_cast<uint8_t>(b - 1)));
+  return runs;
+}
+
+template <std::size_t N>
+constexpr std::array<ByteRun, N> RunsOf(const ByteSet& set) {
+  std::array<ByteRun, N> runs{};
+  std::size_t k = 0;
+  for (unsigned b = 0; b < 256; ++b) {
+    if (!set.Contains(static_cast<uint8_t>(b))) continue;
+    if (b == 0 || !set.Contains(static_cast<uint8_t>(b - 1))) runs[k].first = static_cast<uint8_t>(b);
+    if (b == 255 || !set.Contains(static_cast<uint8_t>(b + 1))) runs[k++].last = static_cast<uint8_t>(b);
+  }
+  return runs;
+}
+
+// More runs than this cost the vector test more than it saves; such a set is searched
+// in the plain form.
+inline constexpr std::size_t kMaxVectorRuns = 16;
+
+#ifdef SONVIA_BYTE_SCAN_SSE2
+namespace byte_scan_detail {
+
+inline __m128i Broadcast(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
+
+// All ones in each byte of `v` within [kFirst, kLast].
+template <uint8_t kFirst, uint8_t kLast>
+inline __m128i InRun(__m128i v) {
+  if constexpr (kFirst == kLast) {
+    return _mm_cmpeq_epi8(v, Broadcast(kFirst));
+  } else if constexpr (kFirst == 0) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(v, Broadcast(kLast)), v);
+  } else if constexpr (kLast == 255) {
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, Broadcast(kFirst)), v);
+  } else {
+    const __m128i offset = _mm_sub_epi8(v, Broadcast(kFirst));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, Broadcast(kLast - kFirst)), offset);
+  }
+}
+
+template <const ByteSet& kSet>
+inline constexpr std::size_t kRuns = RunCount(kSet);
+
+template <const ByteSet& kSet>
+inline constexpr auto kRunList = RunsOf<kRuns<kSet>>(kSet);
+
+// One bit for each byte of `v` in kSet.
+template <const ByteSet& kSet>
+inline unsigned Members16(__m128i v) {
+  return [v]<std::size_t... I>(std::index_sequence<I...>) {
+    __m128i hits = _mm_setzero_si128();
+    ((hits = _mm_or_si128(hits, InRun<kRunList<kSet>[I].first, kRunList<kSet>[I].last>(v))), ...);
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+  }(std::make_index_sequence<kRuns<kSet>>{});
+}
+
+inline __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+}  // namespace byte_scan_detail
+
+// FindFirstPlain, sixteen bytes at a time.
+template <const ByteSet& kSet>
+inline std::size_t FindFirstFast(const char* p, std::size_t n) {
+  using namespace byte_scan_detail;
+  if constexpr (kRuns<kSet> > kMaxVectorRuns) {
+    return FindFirstPlain(kSet, p, n);
+  } else {
+    if (n < 16) return FindFirstPlain(kSet, p, n);
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) {
+      const unsigned hits = Members16<kSet>(Load16(p + i));
+      if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+    if (i == n) return n;
+    // The last sixteen bytes, overlapping what was searched, the searched part shifted out.
+    if (const unsigned hits = Members16<kSet>(Load16(p + n - 16)) >> (16 - (n - i)))
+      return i + static_cast<std::size_t>(__builtin_ctz(hits));
+    return n;
+  }
+}
+
+// ForEachMemberPlain, sixteen bytes at a time.
+template <const ByteSet& kSet, typename Visit>
+inline void ForEachMemberFast(const char* p, std::size_t n, Visit&& visit) {
+  using namespace byte_scan_detail;
+  if constexpr (kRuns<kSet> > kMaxVectorRuns) {
+    ForEachMemberPlain(kSet, p, n, visit);
+  } else {
+    if (n < 16) return ForEachMemberPlain(kSet, p, n, visit);
+    const auto visit_all = [&visit](std::size_t base, unsigned hits) {
+      for (; hits != 0; hits &= hits - 1) visit(base + static_cast<std::size_t>(__builtin_ctz(hits)));
+    };
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) visit_all(i, Members16<kSet>(Load16(p + i)));
+    if (i < n) visit_all(i, Members16<kSet>(Load16(p + n - 16)) >> (16 - (n - i)));
+  }
+}
+
+// CopyUntilPlain, sixteen bytes at a time: `in` and `out` must have kScanSlack bytes of
+// room past n, which it may read and overwrite.
+template <const ByteSet& kSet>
+inline std::size_t CopyUntilFast(char* out, const char* in, std::size_t n) {
+  using namespace byte_scan_detail;
+  if constexpr (kRuns<kSet> > kMaxVectorRuns) {
+    return CopyUntilPlain(kSet, out, in, n);
+  } else {
+    for (std::size_t i = 0; i < n; i += 16) {
+      const __m128i v = Load16(in + i);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+      unsigned stops = Members16<kSet>(v);
+      if (n - i < 16) stops |= 1u << (n - i);  // the end counts as a stop
+      if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctz(stops));
+    }
+    return n;
+  }
+}
+#endif
+
+// --- The form the build uses ------------------------------------------------------------
+
+template <const ByteSet& kSet>
+inline std::size_t FindFirst(const char* p, std::size_t n) {
+#ifdef SONVIA_BYTE_SCAN_SSE2
+  return FindFirstFast<kSet>(p, n);
+#else
+  return FindFirstPlain(kSet, p, n);
+#endif
+}
+
+template <const ByteSet& kSet, typename Visit>
+inline void ForEachMember(const char* p, std::size_t n, Visit&& visit) {
+#ifdef SONVIA_BYTE_SCAN_SSE2
+  ForEachMemberFast<kSet>(p, n, visit);
+#else
+  ForEachMemberPlain(kSet, p, n, visit);
+#endif
+}
+
+// Copies in[0..n) to `out` up to the first byte in kSet and gives how many it copied.
+// `in` and `out` must have kScanSlack bytes of room past n, which it may read and
+// overwrite.
+template <const ByteSet& kSet>
+inline std::size_t CopyUntil(char* out, const char* in, std::size_t n) {
+#ifdef SONVIA_BYTE_SCAN_SSE2
+  return CopyUntilFast<kSet>(out, in, n);
+#else
+  return CopyUntilPlain(kSet, out, in, n);
+#endif
+}
+
+// The first CR or LF of p[0..n), n when there is none.
+std::size_t FindLineEnd(const char* p, std::size_t n);
+
+// A copy of at most a few hundred bytes. A plain memcpy of a length the compiler can
+// bound becomes "rep movs" here, whose start-up costs more than the copy of a name and
+// whose stores the loads that follow must wait for.
+inline void CopyShort(char* out, const char* in, std::size_t n) {
+#ifdef SONVIA_BYTE_SCAN_SSE2
+  if (n >= 16) {
+    using byte_scan_detail::Load16;
+    for (std::size_t i = 0; i + 16 < n; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), Load16(in + i));
+    // The last sixteen bytes, overlapping what the loop wrote.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), Load16(in + n - 16));
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
+}  // namespace platform
