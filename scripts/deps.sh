@@ -20,7 +20,10 @@ command -v dpkg-query >/dev/null || exit 0
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  case "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" in
+    *"install ok installed"*) ;;
+    *) missing+=("$p") ;;
+  esac
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

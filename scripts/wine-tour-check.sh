@@ -11,7 +11,7 @@ pane() { tmux -S "$socket" capture-pane -p "$@" -t tour; }
 # Waits up to a minute (Wine draws a console slowly) for a text in the pane.
 wait_for() {
   for _ in $(seq 1 600); do
-    pane | grep -qF -- "$1" && return 0
+    grep -qF -- "$1" <<<"$(pane)" && return 0
     sleep 0.1
   done
   echo "Not shown within a minute: $1"
@@ -20,7 +20,7 @@ wait_for() {
 }
 failures=0
 expect_line() {
-  if ! pane | grep -qF -- "$1"; then
+  if ! grep -qF -- "$1" <<<"$(pane)"; then
     echo "Missing from the pane: $1"
     failures=$((failures + 1))
   fi

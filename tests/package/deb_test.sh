@@ -34,8 +34,11 @@ sonvia-dev Priority optional
 ROWS
 # Static programs, static libraries: there is nothing to depend on.
 expect_same "Depends of sonvia" "" "$(dpkg-deb --field "$deb" Depends)"
-dpkg-deb --info "$deb" | grep -q '^ Description: gives music files and folders readable names$' ||
-  fail "the description of sonvia: $(dpkg-deb --info "$deb")"
+# grep -q after a pipe ends the writer early, which pipefail takes for a failure:
+# the outputs are read whole first.
+info=$(dpkg-deb --info "$deb")
+grep -q '^ Description: gives music files and folders readable names$' <<<"$info" ||
+  fail "the description of sonvia: $info"
 
 # contents PACKAGE: "mode owner path" of each file.
 contents() { dpkg-deb --contents "$1" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3; }
@@ -58,13 +61,13 @@ expect_same "the files of sonvia-dev but its headers" "./usr/lib/cmake/Sonvia/So
 ./usr/lib/pkgconfig/sonvia-toolbox.pc
 ./usr/share/doc/sonvia-dev/changelog.gz
 ./usr/share/doc/sonvia-dev/copyright" "$(sed 's|SonviaTargets-[a-z]*\.cmake$|SonviaTargets-CONFIG.cmake|' <<<"$dev_files" | sort)"
-contents "$dev" | grep -q ' ./usr/include/sonvia/toolbox/str255.h$' || fail "sonvia-dev lacks toolbox/str255.h"
+grep -q ' ./usr/include/sonvia/toolbox/str255.h$' <<<"$(contents "$dev")" || fail "sonvia-dev lacks toolbox/str255.h"
 
 # Unpacked into a scratch root, the programs run from there.
 dpkg -x "$deb" "$scratch/root"
 for program in sonvia sonvia-cmd; do
   # No program interpreter: statically linked, so the empty Depends is right.
-  ! readelf -l "$scratch/root/usr/bin/$program" | grep -q 'Requesting program interpreter' ||
+  ! grep -q 'Requesting program interpreter' <<<"$(readelf -l "$scratch/root/usr/bin/$program")" ||
     fail "$program is linked dynamically, and the package declares no Depends"
 done
 new_sampler
