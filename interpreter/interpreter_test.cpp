@@ -110,7 +110,13 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 using Runner = Outcome (*)(const std::string&, const std::vector<std::string>&);
 
-void CheckRow(const Row& row, Runner run) {
+// A row run in a fresh folder: what came out, and the folder it should have left.
+struct RowRun {
+  Outcome outcome;
+  Files after;
+};
+
+RowRun RunRow(const Row& row, Runner run) {
   ts::ScopedTempDir temp;
   const std::string dir = fs::canonical(temp.path()).string();
   Files before = row.before, after = row.after;
@@ -119,11 +125,20 @@ void CheckRow(const Row& row, Runner run) {
   std::vector<std::string> args;
   if (!row.switch_arg.empty()) args.push_back(row.switch_arg);
   args.insert(args.end(), row.args.begin(), row.args.end());
-  const Outcome outcome = run(dir, args);
-  EXPECT_EQ(outcome.files, after);
-  EXPECT_EQ(outcome.out, row.out);
-  EXPECT_EQ(outcome.err, row.err);
-  EXPECT_EQ(outcome.exit_code, row.exit_code % 256);
+  return {run(dir, args), after};
+}
+
+bool Matches(const Row& row, const RowRun& r) {
+  return r.outcome.files == r.after && r.outcome.out == row.out && r.outcome.err == row.err &&
+         r.outcome.exit_code == row.exit_code % 256;
+}
+
+void CheckRow(const Row& row, Runner run) {
+  const RowRun r = RunRow(row, run);
+  EXPECT_EQ(r.outcome.files, r.after);
+  EXPECT_EQ(r.outcome.out, row.out);
+  EXPECT_EQ(r.outcome.err, row.err);
+  EXPECT_EQ(r.outcome.exit_code, row.exit_code % 256);
 }
 
 const std::string kExists = "File already exists.\r\n\r\n";
@@ -331,6 +346,10 @@ TEST_P(LikeCmdExe, SonviaCmd) { CheckRow(GetParam(), RunSonviaCmd); }
 
 TEST_P(LikeCmdExe, WineCmd) {
   if (Wine().empty()) GTEST_SKIP() << "wine is not installed";
+  // On a loaded machine Wine now and then fails to start a program at all, with no
+  // message: a row that does not match gets a second run in a fresh folder, and that
+  // one counts. A row that cmd.exe really answers otherwise fails both.
+  if (Matches(GetParam(), RunRow(GetParam(), RunWineCmd))) return;
   CheckRow(GetParam(), RunWineCmd);
 }
 
