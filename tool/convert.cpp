@@ -263,9 +263,10 @@ __attribute__((noinline)) bool IsPassedExtension(std::string_view name, std::str
 }
 
 // True when a new name is empty or nothing but the extension as the pass leaves it:
-// such a name hides the file (".mp3") or names none.
+// such a name hides the file (".mp3") or names none. A Various prefix can take part of
+// the extension with it and so leave nothing even where the extension is not empty.
 bool IsBareName(std::string_view name, std::string_view path, bool use_underscores) {
-  return name.size() <= kExtensionLength && IsPassedExtension(name, path, use_underscores);
+  return name.empty() || (name.size() <= kExtensionLength && IsPassedExtension(name, path, use_underscores));
 }
 
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)

@@ -134,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"#EXTINF:5,", "a.mp\x01", "f", std::nullopt},               // ".mp" after the pass
         Case{"#EXTINF:5,", "a.mp3 ", "fu", std::nullopt},                 // "mp3_" with -u
         Case{"#EXTINF:5,", "x.mp3/****", "f", std::nullopt},              // empty after the pass
+        // The prefix takes the extension's characters with it and leaves nothing.
+        Case{"#EXTINF:5,Variou", "a.mps - ", "", std::nullopt},
+        Case{"#EXTINF:5,Various Artist", "a.mps - ", "f", std::nullopt},
+        Case{"#EXTINF:5,Variou\x01\x01", "a.mps - ", "", std::nullopt},
         // One character of the title is enough.
         Case{"#EXTINF:5,a", "x.mp3", "f", "a.mp3"},
         Case{"#EXTINF:5,Various - a", "x.mp3", "", "a.mp3"},
