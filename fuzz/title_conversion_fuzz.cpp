@@ -129,7 +129,7 @@ std::optional<std::string> ReferenceLine(std::string_view entry, std::string_vie
   if (!selected) return std::nullopt;
   // Nothing left of the title: a hidden file or no name at all.
   if (name.empty() || name == Pass(Extension(path), o.use_underscores)) return std::nullopt;
-  if (path.find('"') != std::string_view::npos) return std::nullopt;
+  if (path.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return std::nullopt;
   if (o.refuse_wildcards && path.find_first_of("*?") != std::string_view::npos) return std::nullopt;
   if (NamesScript(path)) return std::nullopt;
   return "ren \"" + DoublePercents(path) + "\" \"" + DoublePercents(name) + "\"";

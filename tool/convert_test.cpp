@@ -33,7 +33,7 @@ std::string Ren(std::string_view path, std::string_view name) {
 
 struct Case {
   const char* entry;
-  const char* path;
+  std::string_view path;  // a view, so that it may hold a NUL
   const char* options;        // letters: f s u v, and w for the wildcard refusal
   std::optional<std::string> new_name;  // nothing: no line
 };
@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A double quote cannot be quoted: no line, whatever the options.
         Case{"#EXTINF:5,Artist - Song", "a\"b.mp3", "", std::nullopt},
         Case{"#EXTINF:5,Artist - Song", "a\"&echo x&\".mp3", "f", std::nullopt},
+        // A NUL names no file, and Wine's cmd.exe hangs on it.
+        Case{"#EXTINF:5,Artist - Song", std::string_view("a\0x.mp3", 7), "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", std::string_view("0123456789abcdefghij.mp3\0", 25), "f", std::nullopt},
         // Wildcards in the path: refused for cmd.exe, literal for sonvia-cmd.
         Case{"#EXTINF:5,Artist - Song", "*.mp3", "w", std::nullopt},
         Case{"#EXTINF:5,Artist - Song", "a?.mp3", "w", std::nullopt},
