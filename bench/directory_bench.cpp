@@ -2,9 +2,13 @@
 // beside the floor (start one trivial static program and rename one folder in-process,
 // per folder) and a peer that renames the same folders in one process. The mode starts
 // one interpreter per folder by design; everything else it does should vanish beside
-// that start. Target: within 1.5x of the floor.
+// that start. An interpreter that refuses a new name differing from another entry
+// only in letter case must also read the folder once per move, which on a
+// case-sensitive file system nothing cheaper can tell: the second floor adds that
+// read. Target: within 1.5x of that floor.
 //
 //   directory_bench [folders=2000] [rounds=5] [interpreter=<bin>/sonvia-cmd]
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -117,7 +121,7 @@ int main(int argc, char** argv) {
   dup2(null, 2);
   close(null);
 
-  std::vector<double> sonvia_us, floor_us, peer_us, idle_us;
+  std::vector<double> sonvia_us, floor_us, read_floor_us, peer_us, idle_us;
   bool ok = true;
   for (int round = 0; round < rounds && ok; ++round) {
     auto start = Clock::now();
@@ -144,6 +148,21 @@ int main(int argc, char** argv) {
     folders.Reset();
 
     start = Clock::now();
+    for (int i = 0; i < count && ok; ++i) {
+      ok = Run(trivial, {}, environ);
+      std::size_t names = 0;
+      if (DIR* d = opendir(templ.c_str())) {
+        while (readdir(d) != nullptr) ++names;
+        closedir(d);
+      }
+      ok = ok && names >= static_cast<std::size_t>(count);
+      std::rename((templ + "/" + folders.old_names[i]).c_str(), (templ + "/" + folders.new_names[i]).c_str());
+    }
+    read_floor_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count);
+    ok = ok && folders.AllRenamed();
+    folders.Reset();
+
+    start = Clock::now();
     for (int i = 0; i < count; ++i)
       std::rename((templ + "/" + folders.old_names[i]).c_str(), (templ + "/" + folders.new_names[i]).c_str());
     peer_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count);
@@ -162,13 +181,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double s = Median(sonvia_us), f = Median(floor_us), p = Median(peer_us), i = Median(idle_us);
+  const double s = Median(sonvia_us), f = Median(floor_us), r = Median(read_floor_us), p = Median(peer_us),
+               i = Median(idle_us);
   std::printf("directory mode, %d folders with blanks, median of %d rounds, microseconds per folder\n", count, rounds);
   std::printf("  interpreter                          %s\n", interpreter.c_str());
   std::printf("  sonvia -d                            %10.1f\n", s);
   std::printf("  sonvia -d, do-nothing interpreter    %10.1f\n", i);
   std::printf("  floor: static start + rename         %10.1f\n", f);
+  std::printf("  floor + one read of the folder       %10.1f\n", r);
   std::printf("  peer: rename in one process          %10.2f\n", p);
-  std::printf("  sonvia / floor                       %10.2f   (target <= 1.50)\n", s / f);
+  std::printf("  sonvia / floor                       %10.2f\n", s / f);
+  std::printf("  sonvia / floor with the folder read  %10.2f   (target <= 1.50)\n", s / r);
   return 0;
 }

@@ -30,7 +30,9 @@ bool IsOption(std::string_view argument) {
   // Where "/" separates the levels of a path, it also begins an absolute one.
   if (platform::kPathRules.separator != '/' || argument.size() == 1) return true;
   if (argument.find('/', 1) != std::string_view::npos) return false;
-  return !toolbox::LongFileExists(argument) && !toolbox::LongFileExists(std::string(argument) + ".m3u");
+  const std::string name(argument);
+  return !toolbox::LongFileExists(name) && !toolbox::LongFileExists(name + ".m3u") &&
+         !toolbox::LongFileExists(name + ".m3u8");
 }
 
 ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments) {
@@ -56,8 +58,10 @@ ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments) {
 }
 
 std::string DefaultedPlaylistName(std::string name) {
-  if (!toolbox::LongFileExists(name) && name.find('.') == std::string::npos) name += ".m3u";
-  return name;
+  if (toolbox::LongFileExists(name) || name.find('.') != std::string::npos) return name;
+  // Many players save their playlists as ".m3u8"; the ".m3u" form still comes first.
+  if (!toolbox::LongFileExists(name + ".m3u") && toolbox::LongFileExists(name + ".m3u8")) return name + ".m3u8";
+  return name + ".m3u";
 }
 
 }  // namespace tool

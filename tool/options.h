@@ -37,7 +37,7 @@ struct ArgumentsOutcome {
 // True when `argument` is an option: it begins with "-", or with "/" where "/" is no
 // path's beginning. Where it begins absolute paths (POSIX), an argument beginning with
 // "/" is an option only when it is "/" alone, or holds no second "/" and names no
-// entry, neither as given nor with ".m3u" appended: so /h and /f stay options and
+// entry, neither as given nor with ".m3u" or ".m3u8" appended: so /h and /f stay options and
 // /music/list.m3u is a name.
 bool IsOption(std::string_view argument);
 
@@ -46,7 +46,8 @@ bool IsOption(std::string_view argument);
 ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments);
 
 // The playlist name: `name`, with ".m3u" appended when no such entry exists and the
-// name holds no ".". Taken and given whole.
+// name holds no "." (".m3u8" instead when only that form exists). Taken and given
+// whole.
 std::string DefaultedPlaylistName(std::string name);
 
 }  // namespace tool

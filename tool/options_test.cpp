@@ -110,6 +110,9 @@ TEST(PlaylistNameTest, M3uIsAppendedOnlyToAMissingNameWithoutADot) {
   testing_support::WriteFile(dir / "songs", "#EXTM3U\r\n");
   testing_support::MakeDir(dir / "folder");
   testing_support::MakeDir(dir / "my.dir");
+  testing_support::WriteFile(dir / "mix.m3u8", "#EXTM3U\r\n");
+  testing_support::WriteFile(dir / "both.m3u", "#EXTM3U\r\n");
+  testing_support::WriteFile(dir / "both.m3u8", "#EXTM3U\r\n");
   struct Case {
     std::string name, expected;
   };
@@ -120,6 +123,9 @@ TEST(PlaylistNameTest, M3uIsAppendedOnlyToAMissingNameWithoutADot) {
       {"my.list", "my.list"},         // holds a "."
       {"my.dir/list", "my.dir/list"}, // a "." in a directory part counts too
       {"", ".m3u"},
+      {"mix", "mix.m3u8"},            // only the ".m3u8" form exists
+      {"both", "both.m3u"},           // ".m3u" first
+      {"mix.", "mix."},               // a "." keeps the name as it is
       // Taken and given whole: the name of 300 is not the existing one of 255.
       {std::string(255, 'p'), std::string(255, 'p') + ".m3u"},
       {std::string(300, 'p'), std::string(300, 'p') + ".m3u"},

@@ -128,6 +128,21 @@ TEST(PlaylistMode, MissingPlaylistIsFatal) {
   EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 
+// A name without a "." opens its ".m3u" form, or its ".m3u8" form where only that one
+// is there.
+TEST(PlaylistMode, AMissingNameOpensItsM3uOrElseItsM3u8Form) {
+  ScopedTempDir dir;
+  WriteFiles(dir, {{"mix.m3u8", "#EXTM3U\n#EXTINF:1,Eight - Song\na.mp3\n"},
+                   {"both.m3u", "#EXTM3U\n#EXTINF:1,Plain - Song\nb.mp3\n"},
+                   {"both.m3u8", "#EXTM3U\n#EXTINF:1,Eight - Song\nb.mp3\n"}});
+  RunResult r = Preview(dir, {"mix"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"a.mp3\" \"Eight - Song.mp3\"\r\n");
+  r = Preview(dir, {"both"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"b.mp3\" \"Plain - Song.mp3\"\r\n");
+}
+
 TEST(PlaylistMode, ASecondPreviewReplacesTheScriptTheFirstLeft) {
   ScopedTempDir dir;
   WriteFile(dir / "list.m3u", "#EXTM3U\n#EXTINF:1,A Much Longer Artist - Song\na.mp3\n");

@@ -59,12 +59,17 @@ new_sampler
   fail "sonvia through a link ended with $?: $(cat "$scratch/run.log")"
 expect_renamed "$songs" "sonvia through a symbolic link"
 
-# A copy has no sonvia-cmd beside it: nothing is renamed and the script stays.
+# A copy has no sonvia-cmd beside it: nothing is renamed, the script stays, and the run
+# says so and ends with 1.
 mkdir "$scratch/copy"
 cp "$prefix/bin/sonvia" "$scratch/copy/sonvia"
 new_sampler
-(cd "$songs" && env -u COMSPEC "$scratch/copy/sonvia" sampler >"$scratch/run.log") || true
+status=0
+(cd "$songs" && env -u COMSPEC "$scratch/copy/sonvia" sampler >"$scratch/run.log") || status=$?
 expect_untouched "$songs" "a copy of sonvia without sonvia-cmd"
+expect_same "the exit code of a copy without sonvia-cmd" 1 "$status"
+grep -qF "Command interpreter not started (DOS error 2): $scratch/copy/sonvia-cmd - nothing renamed, Kalvo.Bat kept" \
+  "$scratch/run.log" || fail "a copy without sonvia-cmd does not say why: $(cat "$scratch/run.log")"
 
 # The preview of the manual page and the README.
 new_sampler
