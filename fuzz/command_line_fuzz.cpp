@@ -19,20 +19,12 @@
 
 namespace {
 
+using fuzz_support::DoublePercents;
 using fuzz_support::Printable;
 
 [[noreturn]] void Fail(const char* what, std::string_view line) {
   std::fprintf(stderr, "%s: \"%s\"\n", what, Printable(line).c_str());
   std::abort();
-}
-
-std::string DoublePercents(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    out += c;
-    if (c == '%') out += '%';
-  }
-  return out;
 }
 
 // A name as it can stand between quotes: no quote, no line end.

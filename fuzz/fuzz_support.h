@@ -1,6 +1,7 @@
 // What the fuzz targets share: their own test of well-formed UTF-8, written apart from
-// the product's so that the references do not lean on the code they check, and the
-// bytes of an input shown readably when a target stops on it.
+// the product's so that the references do not lean on the code they check, the
+// doubling of % in a batch file, and the bytes of an input shown readably when a
+// target stops on it.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +33,16 @@ inline std::size_t CharacterAt(std::string_view text, std::size_t i) {
     return form.length;
   }
   return 0;
+}
+
+// The text as it stands in a batch file: every % doubled.
+inline std::string DoublePercents(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
 }
 
 // Printable ASCII as it is, every other byte (and the backslash) as \xNN.

@@ -19,6 +19,7 @@
 namespace {
 
 using fuzz_support::CharacterAt;
+using fuzz_support::DoublePercents;
 using fuzz_support::Printable;
 
 // --- The reference -------------------------------------------------------------------
@@ -101,15 +102,6 @@ bool NamesScript(std::string_view path) {
   for (std::size_t i = 0; i < last.size(); ++i)
     if (Lower(last[i]) != script[i]) return false;
   return true;
-}
-
-std::string DoublePercents(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    out += c;
-    if (c == '%') out += '%';
-  }
-  return out;
 }
 
 std::optional<std::string> ReferenceLine(std::string_view entry, std::string_view path, const tool::ConvertOptions& o) {

@@ -215,6 +215,19 @@ struct Scratch {
   }
 };
 
+// Runs the rounds of one property, each from its own seed (`salt` keeps the two
+// properties' apart), up to the first that fails, and says how much they renamed.
+void RunRounds(uint64_t salt, const char* what, void (*check)(Random&, const std::string&, int&)) {
+  std::cout << "property seed " << Seed() << " (repeat with SONVIA_PROPERTY_SEED=" << Seed() << "), " << Rounds()
+            << " rounds\n";
+  int renamed = 0;
+  for (int i = 0; i < Rounds() && !testing::Test::HasFailure(); ++i) {
+    Random r(Seed() * salt + static_cast<uint64_t>(i));
+    check(r, "seed " + std::to_string(Seed()) + " round " + std::to_string(i), renamed);
+  }
+  std::cout << renamed << " " << what << " renamed\n";
+}
+
 // --- Playlist mode --------------------------------------------------------------------
 
 // The parts of file names. On Windows names keep to what its file systems hold, and
@@ -461,15 +474,7 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
 
 TEST(PlaylistProperty, RandomPlaylistsLoseNothingAndRenameOnlyWhatTheyName) {
   if (!testing_support::DefaultInterpreter()) GTEST_SKIP() << "no interpreter in this build (sonvia-cmd)";
-  std::cout << "property seed " << Seed() << " (repeat with SONVIA_PROPERTY_SEED=" << Seed() << "), " << Rounds()
-            << " rounds\n";
-  int renamed = 0;
-  for (int i = 0; i < Rounds(); ++i) {
-    Random r(Seed() * 1000003 + static_cast<uint64_t>(i));
-    CheckPlaylistRound(r, "seed " + std::to_string(Seed()) + " round " + std::to_string(i), renamed);
-    if (HasFailure()) break;
-  }
-  std::cout << renamed << " files renamed\n";
+  RunRounds(1000003, "files", CheckPlaylistRound);
 }
 
 // --- Directory mode -------------------------------------------------------------------
@@ -544,7 +549,11 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
   }
   Make(scratch.work, files);
   const Tree before = TreeOf(scratch.work);
-  if (before != files) GTEST_SKIP() << "this file system cannot hold these names:\n" << Shown(files);
+  // A name this file system cannot hold passes the round over.
+  if (before != files) {
+    std::cout << label << ": passed over, the file system cannot hold these names:\n" << Shown(files);
+    return;
+  }
 
   const bool underscores = r.OneIn(2);
   std::vector<std::string> args = {"-d"};
@@ -601,15 +610,7 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
 
 TEST(DirectoryProperty, RandomTreesLoseNothingAndASecondRunChangesNothing) {
   if (!testing_support::DefaultInterpreter()) GTEST_SKIP() << "no interpreter in this build (sonvia-cmd)";
-  std::cout << "property seed " << Seed() << " (repeat with SONVIA_PROPERTY_SEED=" << Seed() << "), " << Rounds()
-            << " rounds\n";
-  int renamed = 0;
-  for (int i = 0; i < Rounds(); ++i) {
-    Random r(Seed() * 1000033 + static_cast<uint64_t>(i));
-    CheckDirectoryRound(r, "seed " + std::to_string(Seed()) + " round " + std::to_string(i), renamed);
-    if (HasFailure() || IsSkipped()) break;
-  }
-  std::cout << renamed << " folders renamed\n";
+  RunRounds(1000033, "folders", CheckDirectoryRound);
 }
 
 }  // namespace
