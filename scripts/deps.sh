@@ -3,8 +3,8 @@
 # build and its tests, with `--windows` for the Windows cross-build and Wine too, with
 # `--packaging` for the checks of the manual pages and packages (groff, pkg-config,
 # lintian), with `--fuzz` for the libFuzzer targets (clang and its fuzzer runtime,
-# libclang-rt-dev on Debian 12). Missing ones are installed with apt-get when we are root; otherwise it says
-# which.
+# libclang-rt-dev on Debian 12). Missing ones are installed with apt-get when we are
+# root; otherwise it says which.
 set -euo pipefail
 
 packages=(cmake g++ tmux googletest libgtest-dev libbenchmark-dev)
