@@ -5,10 +5,14 @@
 # mingw-w64 and run under Wine with its own prefix. Each suite but the sanitizer one
 # holds the package checks too (ctest label `package`): the install tree, a program
 # built against it, the manual pages, the .deb (lintian included) or the Windows .zip.
+# Between the native suites and the Windows one, a short run of each libFuzzer target
+# (fuzz/run.sh, preset fuzz; SONVIA_FUZZ_SECONDS each, 30 by default) when clang has
+# libFuzzer.
 #
 # With CI set (CI=true, as CI services set it) every part must run: a Windows suite that
 # cannot run, a compiler without the sanitizers or a missing playlist corpus fails the
-# run, and so does a package check whose tool (groff, pkg-config, lintian) is missing.
+# run, and so does a package check whose tool (groff, pkg-config, lintian) is missing,
+# and clang without libFuzzer.
 # Without CI such a part is skipped: the run ends by saying what was skipped, and ctest
 # lists a package check that skipped among the tests that did not run.
 # The corpus is $SONVIA_PLAYLIST_CORPUS, or shared/corpus/playlists beside the repository.
@@ -53,10 +57,25 @@ sanitizers_work() {
   $ok
 }
 
-# The Windows suite and the package checks are part of every full run; only where the
-# packages cannot be had (no apt-get, not root) does it fall back to the native ones
-# (a package check then skips, or fails under CI, naming what it lacks).
-bash scripts/deps.sh --windows --packaging || bash scripts/deps.sh
+# True when clang builds and runs a libFuzzer program with both sanitizers.
+fuzzer_works() {
+  local probe ok=false
+  command -v clang++ >/dev/null || return 1
+  probe=$(mktemp -d "${TMPDIR:-/tmp}/sonvia-probe-XXXXXX")
+  printf '#include <cstddef>\n#include <cstdint>\nextern "C" int LLVMFuzzerTestOneInput(const uint8_t*, std::size_t) { return 0; }\n' \
+    > "$probe/probe.cpp"
+  if clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1 &&
+    "$probe/probe" -runs=1 >/dev/null 2>&1; then
+    ok=true
+  fi
+  rm -rf -- "$probe"
+  $ok
+}
+
+# The Windows suite, the package checks and the fuzz runs are part of every full run;
+# only where the packages cannot be had (no apt-get, not root) does it fall back to
+# the native ones (a part then skips, or fails under CI, naming what it lacks).
+bash scripts/deps.sh --windows --packaging --fuzz || bash scripts/deps.sh
 
 # What cannot run is known before anything is built, so that CI fails at once.
 corpus=${SONVIA_PLAYLIST_CORPUS:-$root/../shared/corpus/playlists}
@@ -73,6 +92,11 @@ if ! sanitizers_work; then
   asan=false
   cannot_run "the sanitizer suite: ${CXX:-c++} cannot build and run a program with -fsanitize=address,undefined"
 fi
+fuzz=true
+if ! fuzzer_works; then
+  fuzz=false
+  cannot_run "the fuzz runs: clang++ with libFuzzer (-fsanitize=fuzzer) is not installed (scripts/deps.sh --fuzz)"
+fi
 windows=true
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null || ! command -v flock >/dev/null; then
   windows=false
@@ -82,6 +106,11 @@ fi
 suite default
 if $asan; then suite asan; fi
 suite plain
+
+if $fuzz; then
+  echo "=== fuzz ==="
+  bash fuzz/run.sh "${SONVIA_FUZZ_SECONDS:-30}"
+fi
 
 if $windows; then
   echo "=== windows ==="

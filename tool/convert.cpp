@@ -179,17 +179,19 @@ std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::stri
 struct PathFacts {
   bool music = false;     // the upper-cased path holds ".MP"
   bool quote = false;
+  bool nul = false;
   bool percent = false;
   bool wildcard = false;
 };
 
 // The bytes of a path line that tell something, and what.
-enum class PathMark { kNone, kDot, kQuote, kPercent, kWildcard };
+enum class PathMark { kNone, kDot, kQuote, kNul, kPercent, kWildcard };
 
 constexpr PathMark PathMarkOf(uint8_t c) {
   switch (c) {
     case '.': return PathMark::kDot;
     case '"': return PathMark::kQuote;
+    case '\0': return PathMark::kNul;
     case '%': return PathMark::kPercent;
     case '*':
     case '?': return PathMark::kWildcard;
@@ -209,6 +211,7 @@ PathFacts ExaminePath(std::string_view path) {
         if (i + 2 < n && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
         break;
       case PathMark::kQuote: facts.quote = true; break;
+      case PathMark::kNul: facts.nul = true; break;
       case PathMark::kPercent: facts.percent = true; break;
       case PathMark::kWildcard: facts.wildcard = true; break;
       case PathMark::kNone: break;
@@ -263,9 +266,10 @@ __attribute__((noinline)) bool IsPassedExtension(std::string_view name, std::str
 }
 
 // True when a new name is empty or nothing but the extension as the pass leaves it:
-// such a name hides the file (".mp3") or names none.
+// such a name hides the file (".mp3") or names none. A Various prefix can take part of
+// the extension with it and so leave nothing even where the extension is not empty.
 bool IsBareName(std::string_view name, std::string_view path, bool use_underscores) {
-  return name.size() <= kExtensionLength && IsPassedExtension(name, path, use_underscores);
+  return name.empty() || (name.size() <= kExtensionLength && IsPassedExtension(name, path, use_underscores));
 }
 
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)
@@ -295,8 +299,9 @@ std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_lengt
   if (!selected) return 0;
   if (IsBareName(name, path, options.use_underscores)) return 0;
   // A double quote would end the quoted name early and let the rest of the line be
-  // read as commands; such a path cannot be written.
-  if (facts.quote) return 0;
+  // read as commands; such a path cannot be written. Nor can a NUL, which no file name
+  // holds: Wine's cmd.exe never gets past such a line, and the script never ends.
+  if (facts.quote || facts.nul) return 0;
   if (options.refuse_wildcards && facts.wildcard) return 0;
   if (NamesTheScript(path)) return 0;
   char* end = PutText(out, "ren \"");

@@ -60,8 +60,8 @@ toolbox::Str255 JoinedNewName(std::string_view entry_line, std::string_view path
 // The whole conversion without files: the ren line for the entry, or nothing when the
 // entry is passed over (no ".MP" in the path, smart renaming says no, a new name that
 // is empty or nothing but the extension, or a path line that cannot be written safely:
-// longer than 255 characters, holding a quote, naming the script). The line may be
-// longer than 255 characters.
+// longer than 255 characters, holding a quote or a NUL, naming the script). The line
+// may be longer than 255 characters.
 std::optional<std::string> RenameLine(std::string_view entry_line, std::string_view path_line,
                                       const ConvertOptions& options);
 

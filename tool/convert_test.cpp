@@ -33,7 +33,7 @@ std::string Ren(std::string_view path, std::string_view name) {
 
 struct Case {
   const char* entry;
-  const char* path;
+  std::string_view path;  // a view, so that it may hold a NUL
   const char* options;        // letters: f s u v, and w for the wildcard refusal
   std::optional<std::string> new_name;  // nothing: no line
 };
@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A double quote cannot be quoted: no line, whatever the options.
         Case{"#EXTINF:5,Artist - Song", "a\"b.mp3", "", std::nullopt},
         Case{"#EXTINF:5,Artist - Song", "a\"&echo x&\".mp3", "f", std::nullopt},
+        // A NUL names no file, and Wine's cmd.exe hangs on it.
+        Case{"#EXTINF:5,Artist - Song", std::string_view("a\0x.mp3", 7), "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", std::string_view("0123456789abcdefghij.mp3\0", 25), "f", std::nullopt},
         // Wildcards in the path: refused for cmd.exe, literal for sonvia-cmd.
         Case{"#EXTINF:5,Artist - Song", "*.mp3", "w", std::nullopt},
         Case{"#EXTINF:5,Artist - Song", "a?.mp3", "w", std::nullopt},
@@ -134,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"#EXTINF:5,", "a.mp\x01", "f", std::nullopt},               // ".mp" after the pass
         Case{"#EXTINF:5,", "a.mp3 ", "fu", std::nullopt},                 // "mp3_" with -u
         Case{"#EXTINF:5,", "x.mp3/****", "f", std::nullopt},              // empty after the pass
+        // The prefix takes the extension's characters with it and leaves nothing.
+        Case{"#EXTINF:5,Variou", "a.mps - ", "", std::nullopt},
+        Case{"#EXTINF:5,Various Artist", "a.mps - ", "f", std::nullopt},
+        Case{"#EXTINF:5,Variou\x01\x01", "a.mps - ", "", std::nullopt},
         // One character of the title is enough.
         Case{"#EXTINF:5,a", "x.mp3", "f", "a.mp3"},
         Case{"#EXTINF:5,Various - a", "x.mp3", "", "a.mp3"},

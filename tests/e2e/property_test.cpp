@@ -1,0 +1,616 @@
+// Properties of both modes over random real files, with the real sonvia and the real
+// interpreter (sonvia-cmd on Linux, Wine's cmd.exe under Wine), in rounds that a seed
+// fixes. The seed is printed; SONVIA_PROPERTY_SEED=N repeats a run, and
+// SONVIA_PROPERTY_ROUNDS=N sets the rounds of each case (a few by default, so that the
+// suite stays quick; more for a long hunt).
+//
+// Playlist mode: random playlists (quotes, %, & | < > ^, * ?, backslashes, ../, UTF-8
+// and stray bytes, long lines, every line end, NUL, byte 26, the script's name in any
+// letter case) over random files with distinct contents, with random options. After a
+// run the contents are the same multiset, every file is in the folder it was in,
+// nothing outside the scratch folder changed (a sentinel folder lies beside it), no
+// file that no path line names changed, and the script is gone, or there exactly when
+// the run said so.
+//
+// Directory mode: random folder trees (blanks, underscores, 255, control bytes, UTF-8,
+// dots, case twins, files and folders inside). After a run every file is there with
+// its contents, only immediate subfolders were renamed and only by the rule, none was
+// merged or lost, and a second run changes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::BuildProgram;
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::ScopedTempDir;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+// --- The seed and the rounds ----------------------------------------------------------
+
+uint64_t NumberFromEnvironment(const char* name, uint64_t otherwise) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 10) : otherwise;
+}
+
+uint64_t Seed() {
+  static const uint64_t seed = NumberFromEnvironment("SONVIA_PROPERTY_SEED", std::random_device{}());
+  return seed;
+}
+
+// Under Wine every program start is slow and every folder costs a start of cmd.exe:
+// fewer rounds of fewer files there.
+int Rounds() { return static_cast<int>(NumberFromEnvironment("SONVIA_PROPERTY_ROUNDS", kWindows ? 3 : 25)); }
+
+class Random {
+ public:
+  explicit Random(uint64_t seed) : engine_(seed) {}
+  std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_); }
+  bool OneIn(std::size_t n) { return Below(n) == 0; }
+  template <typename T>
+  const T& Pick(const std::vector<T>& items) {
+    return items[Below(items.size())];
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// --- A folder's tree, as the file system holds it ------------------------------------
+
+// A name's bytes: as the system holds them on POSIX, UTF-8 on Windows (whose names
+// are UTF-16, whatever the code pages of the programs that made them).
+std::string NameBytes(const fs::path& path) {
+#ifdef _WIN32
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+#else
+  return path.native();
+#endif
+}
+
+fs::path PathOf(const std::string& bytes) {
+#ifdef _WIN32
+  return fs::path(std::u8string(bytes.begin(), bytes.end()));
+#else
+  return fs::path(bytes);
+#endif
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return in ? bytes.str() : "<unreadable>";
+}
+
+// Relative path -> contents; a folder ends in "/" and holds "".
+using Tree = std::map<std::string, std::string>;
+
+Tree TreeOf(const fs::path& dir) {
+  Tree tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+    std::string name = NameBytes(entry.path().lexically_relative(dir));
+    if (kWindows) std::replace(name.begin(), name.end(), '\\', '/');
+    if (entry.is_directory()) {
+      tree[name + "/"] = "";
+    } else {
+      tree[name] = Contents(entry.path());
+    }
+  }
+  return tree;
+}
+
+void Make(const fs::path& dir, const Tree& tree) {
+  for (const auto& [name, contents] : tree) {
+    const fs::path path = dir / PathOf(name);
+    if (name.back() == '/') {
+      fs::create_directories(path);
+    } else {
+      fs::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary) << contents;
+    }
+  }
+}
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::multiset<std::string> FileContents(const Tree& tree) {
+  std::multiset<std::string> contents;
+  for (const auto& [name, bytes] : tree)
+    if (name.back() != '/') contents.insert(bytes);
+  return contents;
+}
+
+// Contents -> the folder its file lies in (contents are distinct).
+std::map<std::string, std::string> FolderOfEachContent(const Tree& tree) {
+  std::map<std::string, std::string> folders;
+  for (const auto& [name, bytes] : tree)
+    if (name.back() != '/') folders[bytes] = Folder(name);
+  return folders;
+}
+
+std::string Shown(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b < 127 && b != '\\') {
+      out += c;
+    } else {
+      static const char* const kHex = "0123456789ABCDEF";
+      out += std::string("\\x") + kHex[b >> 4] + kHex[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string Shown(const Tree& tree) {
+  std::string out;
+  for (const auto& [name, bytes] : tree) out += "  " + Shown(name) + (name.back() == '/' ? "" : " = " + Shown(bytes)) + "\n";
+  return out;
+}
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+RunResult RunSonvia(const fs::path& cwd, const std::vector<std::string>& args, std::optional<std::string> comspec) {
+  RunOptions options;
+  options.cwd = cwd.string();
+#ifdef _WIN32
+  // Wine's registry names its cmd.exe; only the preview sets COMSPEC here.
+  if (comspec) options.env["COMSPEC"] = *comspec;
+#else
+  options.env["COMSPEC"] = comspec;  // unset: the sonvia-cmd beside sonvia
+#endif
+  return testing_support::Run(BuildProgram("sonvia"), args, options);
+}
+
+// The scratch folder of a round: the folder the run works in, and beside it a sentinel
+// folder and a file that nothing may touch.
+struct Scratch {
+  ScopedTempDir top;
+  fs::path work = fs::path(top.path()) / "work";
+  Tree beside = {{"sentinel/", ""},
+                 {"sentinel/keep-sentinel.mp3", "sentinel file"},
+                 {"sentinel/keep sentinel folder/", ""},
+                 {"keep-beside.mp3", "file beside"}};
+  Scratch() {
+    fs::create_directories(work);
+    Make(top.path(), beside);
+  }
+  // Everything outside `work`, as it was made.
+  void ExpectNothingBesideChanged() const {
+    Tree now = TreeOf(top.path());
+    for (auto it = now.begin(); it != now.end();) it = it->first.rfind("work/", 0) == 0 ? now.erase(it) : std::next(it);
+    now.erase("work/");
+    EXPECT_EQ(now, beside) << "outside the folder:\n" << Shown(now);
+  }
+};
+
+// Runs the rounds of one property, each from its own seed (`salt` keeps the two
+// properties' apart), up to the first that fails, and says how much they renamed.
+void RunRounds(uint64_t salt, const char* what, void (*check)(Random&, const std::string&, int&)) {
+  std::cout << "property seed " << Seed() << " (repeat with SONVIA_PROPERTY_SEED=" << Seed() << "), " << Rounds()
+            << " rounds\n";
+  int renamed = 0;
+  for (int i = 0; i < Rounds() && !testing::Test::HasFailure(); ++i) {
+    Random r(Seed() * salt + static_cast<uint64_t>(i));
+    check(r, "seed " + std::to_string(Seed()) + " round " + std::to_string(i), renamed);
+  }
+  std::cout << renamed << " " << what << " renamed\n";
+}
+
+// --- Playlist mode --------------------------------------------------------------------
+
+// The parts of file names. On Windows names keep to what its file systems hold, and
+// to ASCII, so that the playlist's bytes (read by cmd.exe as code page 437) name them.
+const std::vector<std::string>& NameParts() {
+  static const std::vector<std::string> posix = {
+      "Track", "01", "a b", "x", "50%off", "%PATH%", "a&b", "a|b", "<x>", "^", "it's", "q\"q", "!", ",", ";",
+      "(1)", "[x]", "~1", "..", "_", " ", "\t", "\x01", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB5", "\xFF",
+      "\xC3", "\xA0", "\xEF", "b\\c", "*", "?", "Kalvo", "Song"};
+  static const std::vector<std::string> windows = {"Track", "01", "a b", "x", "50%off", "%PATH%", "a&b", "^", "it's",
+                                                   "!", ",", ";", "(1)", "[x]", "~1", "_", "Kalvo", "Song", "=",
+                                                   "%", "a..b"};
+  return kWindows ? windows : posix;
+}
+
+std::string RandomStem(Random& r) {
+  std::string stem;
+  for (std::size_t n = 1 + r.Below(4); n > 0; --n) stem += r.Pick(NameParts());
+  return stem;
+}
+
+const std::vector<std::string>& Extensions() {
+  static const std::vector<std::string> posix = {".mp3", ".mp3", ".MP3", ".mp2", ".mpeg", ".mp3 ", ".mp3.Bat", ".mp", ".Mp3"};
+  static const std::vector<std::string> windows = {".mp3", ".mp3", ".MP3", ".mp2", ".mpeg", ".mp3.Bat", ".Mp3"};
+  return kWindows ? windows : posix;
+}
+
+// The parts of titles: any bytes but line ends.
+const std::vector<std::string>& TitleParts() {
+  static const std::vector<std::string> parts = {
+      "Artist", "Song", " - ", " - ", "Various Artists - ", "Various - ", "\"", "'", "%", "%PATH%", "%%", "&", "|",
+      "<", ">", "^", "*", "?", "\\", "../", "/", ":", ",", " ", "\xA0", "-", "\xC3\xA9", "\xE2\x82\xAC",
+      "\xF0\x9F\x8E\xB5", "\xC3", "\xFF", "\xEF", "\x01", "\t", std::string(1, '\0'), "\x1A", "Kalvo", "kalvo",
+      ".", "..", "keep", "con", "nul", "!", "=", ";"};
+  return parts;
+}
+
+struct PlaylistRound {
+  Tree files;                        // in `work`, before
+  std::set<std::string> named;       // the files some path line may reach
+  std::string playlist;
+  std::vector<std::string> args;
+  enum class Kind { kRun, kPreviewFirst, kUsersScriptFile, kLeftBehindScript } kind = Kind::kRun;
+  std::string script_entry;          // the name of the file of the script's name, if any
+};
+
+// A path line that reaches the file `path` (relative to `work`), in one of the ways a
+// playlist may write it.
+std::string PathLineFor(Random& r, const std::string& path) {
+  std::string line = path;
+  switch (r.Below(8)) {
+    case 0: line = "./" + path; break;
+    case 1: line = "sub/../" + path; break;
+    case 2: line = "../work/" + path; break;
+    case 3:
+      for (char& c : line)
+        if (r.OneIn(2)) c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+      break;
+    default: break;
+  }
+  if (kWindows && r.OneIn(2)) std::replace(line.begin(), line.end(), '/', '\\');
+  return line;
+}
+
+// Path lines that name no file of the round, or more than one, or the script.
+std::string StrayPathLine(Random& r, const std::vector<std::string>& targets) {
+  static const std::vector<std::string> lines = {
+      "*.mp3", "?.mp3", "*", "*.*", "../*.mp3", "../sentinel/*.mp3", "sub/*.MP3", "../keep*.mp3", "missing.mp3",
+      "Kalvo.Bat", "KALVO.BAT", "sub/../kalvo.bat", "x.mp3/../Kalvo.Bat", "kalvo.bat. ", "a\"b.mp3", "",
+      "nul.mp3", "con", "sub", "sub/", ".mp3", "..", "../", "../work", "sub/.."};
+  std::string line = r.Pick(lines);
+  if (!targets.empty() && r.OneIn(3)) {
+    // A file's name with something added: a NUL, byte 26, blanks, a tail.
+    const std::vector<std::string> tails = {std::string(1, '\0'), std::string(1, '\0') + "x.mp3", "\x1A", "  ", "/x",
+                                            "/..", "/.", "x"};
+    line = r.Pick(targets) + r.Pick(tails);
+  }
+  if (kWindows) std::replace(line.begin(), line.end(), '/', '\\');
+  return line;
+}
+
+std::string Title(Random& r, const std::vector<std::string>& stems) {
+  std::string title;
+  for (std::size_t n = r.Below(7); n > 0; --n) title += r.Pick(TitleParts());
+  // Now and then the name of another file: the new name then exists already.
+  if (!stems.empty() && r.OneIn(5)) title = r.Pick(stems);
+  if (r.OneIn(8)) title += std::string(200 + r.Below(120), 'L');
+  return title;
+}
+
+std::string LineEnd(Random& r) {
+  static const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
+  return r.Pick(ends);
+}
+
+PlaylistRound MakePlaylistRound(Random& r) {
+  PlaylistRound round;
+  const std::size_t count = kWindows ? 3 + r.Below(2) : 4 + r.Below(14);
+  std::vector<std::string> targets, stems;
+  std::set<std::string> taken;  // names in their folder, case-blind on Windows
+  const auto add_file = [&](const std::string& path) {
+    std::string key = path;
+    if (kWindows) std::transform(key.begin(), key.end(), key.begin(), [](char c) { return std::tolower(c); });
+    if (!taken.insert(key).second) return false;
+    round.files[path] = "contents of " + Shown(path) + " #" + std::to_string(round.files.size()) + " " +
+                        std::to_string(r.Below(1000000));
+    return true;
+  };
+  round.files["sub/"] = "";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string folder = r.OneIn(4) ? "sub/" : "";
+    std::string stem = RandomStem(r);
+    // Case twins where the file system keeps them apart.
+    if (!kWindows && !targets.empty() && r.OneIn(6)) {
+      stem = targets.back().substr(Folder(targets.back()).size());
+      for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (add_file(folder + stem)) targets.push_back(folder + stem);
+      continue;
+    }
+    const std::string path = folder + stem + r.Pick(Extensions());
+    if (kWindows && (path.back() == ' ' || path.back() == '.')) continue;
+    if (add_file(path)) {
+      targets.push_back(path);
+      stems.push_back(stem);
+    }
+  }
+  // Files no path line names: their names begin "keep", which no path line holds.
+  for (std::size_t i = 0, n = kWindows ? 2 : 2 + r.Below(4); i < n; ++i) {
+    const std::string path = (r.OneIn(3) ? "sub/keep-" : "keep-") + std::to_string(i) + " " + RandomStem(r) + ".mp3";
+    if (kWindows && path.find_first_of("\\*?\"<>|:\t\x01") != std::string::npos) continue;
+    if (add_file(path)) stems.push_back(path.substr(Folder(path).size(), path.size() - Folder(path).size() - 4));
+  }
+  // A long name that a path line of more than 255 characters begins with: cut, that
+  // line would name it.
+  std::string long_keep;
+  if (!kWindows && r.OneIn(3)) {
+    long_keep = "keep-long " + std::string(241, 'k') + ".mp3";
+    add_file(long_keep);
+  }
+  for (const std::string& target : targets) round.named.insert(target);
+
+  std::string& p = round.playlist;
+  static const std::vector<std::string> headers = {"#EXTM3U", "", "#EXTINF:1,Header - Line", "junk \x01\xFF"};
+  p += r.Pick(headers) + LineEnd(r);
+  std::vector<std::string> order = targets;
+  std::shuffle(order.begin(), order.end(), std::mt19937_64(r.Below(1u << 30)));
+  const auto entry_line = [&] {
+    static const std::vector<std::string> heads = {"#EXTINF:1,", "#EXTINF:-1,", "#EXTINF:", "#EXTINF:215,",
+                                                   "#EXTINF:0,x,"};
+    return r.Pick(heads) + Title(r, stems);
+  };
+  for (const std::string& target : order) {
+    if (r.OneIn(4)) {
+      static const std::vector<std::string> others = {"#EXTM3U", "", "# comment", "#extinf:1,lower - case",
+                                                      "bare/path.mp3", "http://example.invalid/x.mp3"};
+      p += r.Pick(others) + LineEnd(r);
+    }
+    if (r.OneIn(6)) p += StrayPathLine(r, targets) + LineEnd(r);  // counted as a line, or taken as a path line
+    p += entry_line() + LineEnd(r) + PathLineFor(r, target) + LineEnd(r);
+    if (r.OneIn(5)) p += entry_line() + LineEnd(r) + StrayPathLine(r, targets) + LineEnd(r);
+    if (!long_keep.empty() && r.OneIn(3)) p += entry_line() + LineEnd(r) + long_keep + "/x" + LineEnd(r);
+    // Byte 26 at the start of a line ends the playlist there.
+    if (r.OneIn(25)) p += "\x1A" + LineEnd(r);
+  }
+  if (r.OneIn(2)) p += entry_line();  // an entry with no path line, or the last line without its end
+
+  static const std::vector<std::string> names = {"list", "list.m3u", "./list.m3u"};
+  round.files["list.m3u"] = p;
+  round.args = {r.Pick(names)};
+  for (const char* option : {"-f", "-s", "-u", "-v"})
+    if (r.OneIn(2)) round.args.insert(round.args.begin() + static_cast<std::ptrdiff_t>(r.Below(round.args.size() + 1)), option);
+
+  switch (r.Below(10)) {
+    case 0: round.kind = PlaylistRound::Kind::kPreviewFirst; break;
+    case 1: round.kind = PlaylistRound::Kind::kUsersScriptFile; break;
+    case 2: round.kind = PlaylistRound::Kind::kLeftBehindScript; break;
+    default: break;
+  }
+  if (round.kind == PlaylistRound::Kind::kUsersScriptFile || round.kind == PlaylistRound::Kind::kLeftBehindScript) {
+    static const std::vector<std::string> spellings = {"Kalvo.Bat", "kalvo.bat", "KALVO.BAT", "kALVO.bAT"};
+    round.script_entry = r.Pick(spellings);
+    round.files[round.script_entry] = round.kind == PlaylistRound::Kind::kUsersScriptFile
+                                          ? "@Echo Off\r\necho my own " + std::to_string(r.Below(1000)) + "\r\n"
+                                          : "@Echo Off\r\nren \"keep-0.mp3\" \"gone.mp3\"\r\n";
+  }
+  return round;
+}
+
+bool HoldsScript(const Tree& tree) {
+  for (const auto& [name, bytes] : tree)
+    if (SameIgnoringAsciiCase(name, "Kalvo.Bat")) return true;
+  return false;
+}
+
+// Adds to `renamed` the files whose names the run changed.
+void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
+  const PlaylistRound round = MakePlaylistRound(r);
+  Scratch scratch;
+  Make(scratch.work, round.files);
+  const Tree before = TreeOf(scratch.work);
+  ASSERT_EQ(before, round.files) << label << ": the files could not be made:\n" << Shown(before);
+  SCOPED_TRACE(label + ", arguments " + testing::PrintToString(round.args) + ", playlist " +
+               testing::PrintToString(round.playlist));
+
+  if (round.kind == PlaylistRound::Kind::kPreviewFirst) {
+    const RunResult preview = RunSonvia(scratch.work, round.args, "");
+    EXPECT_EQ(preview.exit_code, 0) << preview.out << preview.err;
+    Tree with_script = TreeOf(scratch.work);
+    EXPECT_TRUE(with_script.count("Kalvo.Bat")) << "the preview's script is missing";
+    with_script.erase("Kalvo.Bat");
+    EXPECT_EQ(with_script, before) << "a preview changed files:\n" << Shown(with_script);
+  }
+  const RunResult run = RunSonvia(scratch.work, round.args, std::nullopt);
+  const std::string output = run.out + run.err;
+  scratch.ExpectNothingBesideChanged();
+  const Tree after = TreeOf(scratch.work);
+
+  if (round.kind == PlaylistRound::Kind::kUsersScriptFile) {
+    // Anything of the script's name that no preview left ends the run untouched.
+    EXPECT_EQ(run.exit_code, 1) << output;
+    EXPECT_EQ(after, before) << output << Shown(after);
+    return;
+  }
+  EXPECT_EQ(run.exit_code, 0) << output;
+  const bool kept = output.find("Kalvo.Bat kept") != std::string::npos;
+  EXPECT_EQ(HoldsScript(after), kept) << "the script is " << (kept ? "gone" : "still there") << "\n" << output << Shown(after);
+
+  Tree expected_before = before;
+  if (round.kind == PlaylistRound::Kind::kLeftBehindScript) expected_before.erase(round.script_entry);
+  Tree after_files = after;
+  for (auto it = after_files.begin(); it != after_files.end();)
+    it = SameIgnoringAsciiCase(it->first, "Kalvo.Bat") ? after_files.erase(it) : std::next(it);
+  EXPECT_EQ(FileContents(after_files), FileContents(expected_before)) << "contents lost or added\n" << output << Shown(after);
+  EXPECT_EQ(FolderOfEachContent(after_files), FolderOfEachContent(expected_before))
+      << "a file left its folder\n" << output << Shown(after);
+  for (const auto& [name, bytes] : expected_before) {
+    if (name.back() != '/' && after_files.count(name) == 0) ++renamed;
+    if (round.named.count(name) != 0) continue;
+    const auto now = after_files.find(name);
+    EXPECT_TRUE(now != after_files.end() && now->second == bytes)
+        << "a file no path line names changed: " << Shown(name) << "\n" << output << Shown(after);
+  }
+}
+
+TEST(PlaylistProperty, RandomPlaylistsLoseNothingAndRenameOnlyWhatTheyName) {
+  if (!testing_support::DefaultInterpreter()) GTEST_SKIP() << "no interpreter in this build (sonvia-cmd)";
+  RunRounds(1000003, "files", CheckPlaylistRound);
+}
+
+// --- Directory mode -------------------------------------------------------------------
+
+const std::vector<std::string>& FolderNameParts() {
+  static const std::vector<std::string> posix = {
+      "My", " ", " ", "_", "Music", "a", "\xFF", "\t", "\x01", "\x1F", ".", "..", "\xC3\xA9", "\xEF\xBB\xBF",
+      "\xEF", "\xE2\x82\xAC", "\xC3", "\xA0", "\"", "%", "%PATH%", "\\", "&", "*", "?", "x", "Old", "-", "'"};
+  // ÿ is byte 255 in the ANSI code page; the snowman is in none, so a program on the
+  // ANSI names sees "?" for it.
+  static const std::vector<std::string> windows = {"My", " ", " ", "_", "Music", "a", "\xC3\xBF", ".", "%", "&",
+                                                   "x", "Old", "-", "'", "\xE2\x98\x83", "\xC3\xA9"};
+  return kWindows ? windows : posix;
+}
+
+std::string FolderName(Random& r) {
+  std::string name;
+  for (std::size_t n = 1 + r.Below(5); n > 0; --n) name += r.Pick(FolderNameParts());
+  if (!kWindows && r.OneIn(12)) name += std::string(200, 'n') + " end";
+  return name;
+}
+
+bool Blank(unsigned char c) { return c <= 32 || c == '/' || c == '_' || c == 239 || c == 255; }
+
+// Only bytes of the blank set changed, each to the replacement.
+bool ConvertedByTheRule(const std::string& old_name, const std::string& new_name, char replacement) {
+  if (old_name.size() != new_name.size()) return false;
+  for (std::size_t i = 0; i < old_name.size(); ++i)
+    if (old_name[i] != new_name[i] && !(Blank(static_cast<unsigned char>(old_name[i])) && new_name[i] == replacement))
+      return false;
+  return true;
+}
+
+// The immediate subfolders of a tree, each with what it holds (relative to itself).
+std::map<std::string, Tree> Subfolders(const Tree& tree) {
+  std::map<std::string, Tree> folders;
+  for (const auto& [name, bytes] : tree) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string::npos) continue;
+    Tree& inside = folders[name.substr(0, slash)];
+    if (slash + 1 < name.size()) inside[name.substr(slash + 1)] = bytes;
+  }
+  return folders;
+}
+
+// Adds to `renamed` the folders whose names the run changed.
+void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
+  Scratch scratch;
+  Tree files = {{"a file with blanks.txt", "top file 1"}, {"keep_me_file", "top file 2"}};
+  std::set<std::string> taken;
+  const std::size_t count = kWindows ? 2 + r.Below(3) : 3 + r.Below(8);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name = FolderName(r);
+    // A twin in letter case, or a name that another one turns into.
+    if (!kWindows && !taken.empty() && r.OneIn(5)) {
+      name = *std::next(taken.begin(), static_cast<std::ptrdiff_t>(r.Below(taken.size())));
+      for (char& c : name) c = r.OneIn(2) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c == ' ' ? '\xFF' : c;
+    }
+    if (name == "." || name == ".." || name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+      continue;
+    if (kWindows && (name.back() == ' ' || name.back() == '.' || name.front() == ' ')) continue;
+    std::string key = name;
+    if (kWindows) std::transform(key.begin(), key.end(), key.begin(), [](char c) { return std::tolower(c); });
+    if (!taken.insert(key).second) continue;
+    files[name + "/"] = "";
+    // Every folder holds a file of its own, so that it is known again after a rename.
+    files[name + "/song " + std::to_string(i) + ".mp3"] = "folder file " + std::to_string(i) + " " + Shown(name);
+    if (r.OneIn(2)) {
+      files[name + "/inner folder_" + std::to_string(i) + "/"] = "";
+      files[name + "/inner folder_" + std::to_string(i) + "/deep file"] = "deep file " + std::to_string(i);
+    }
+  }
+  Make(scratch.work, files);
+  const Tree before = TreeOf(scratch.work);
+  // A name this file system cannot hold passes the round over.
+  if (before != files) {
+    std::cout << label << ": passed over, the file system cannot hold these names:\n" << Shown(files);
+    return;
+  }
+
+  const bool underscores = r.OneIn(2);
+  std::vector<std::string> args = {"-d"};
+  fs::path cwd = scratch.work;
+  switch (r.Below(4)) {
+    case 0: break;
+    case 1: args.push_back("."); break;
+    case 2:
+      args.push_back("work");
+      cwd = scratch.top.path();
+      break;
+    default: args.push_back(scratch.work.string()); break;
+  }
+  if (underscores) args.insert(args.begin() + static_cast<std::ptrdiff_t>(r.Below(args.size() + 1)), "-u");
+  SCOPED_TRACE(label + ", arguments " + testing::PrintToString(args) + ", folders:\n" + Shown(before));
+
+  const RunResult run = RunSonvia(cwd, args, std::nullopt);
+  const std::string output = run.out + run.err;
+  EXPECT_EQ(run.exit_code, 0) << output;
+  scratch.ExpectNothingBesideChanged();
+  const Tree after = TreeOf(scratch.work);
+  EXPECT_EQ(FileContents(after), FileContents(before)) << "contents lost or added\n" << output << Shown(after);
+
+  // Files beside the folders keep their names; each folder is found again by what it
+  // holds, which is the same, under its own name or its converted one.
+  for (const auto& [name, bytes] : before)
+    if (name.find('/') == std::string::npos) {
+      EXPECT_EQ(after.count(name), 1u) << Shown(name) << "\n" << output;
+    }
+  const std::map<std::string, Tree> old_folders = Subfolders(before), new_folders = Subfolders(after);
+  EXPECT_EQ(new_folders.size(), old_folders.size()) << "a folder was merged or lost\n" << output << Shown(after);
+  const char replacement = underscores ? '_' : '\xFF';
+  for (const auto& [old_name, inside] : old_folders) {
+    const auto match = std::find_if(new_folders.begin(), new_folders.end(), [&](const auto& f) { return f.second == inside; });
+    if (match == new_folders.end()) {
+      ADD_FAILURE() << "the folder " << Shown(old_name) << " and what it held are gone\n" << output << Shown(after);
+      continue;
+    }
+    const std::string& new_name = match->first;
+    if (new_name != old_name) ++renamed;
+    if (old_name[0] == '.') {
+      EXPECT_EQ(new_name, old_name) << "a dot folder was renamed\n" << output;
+    }
+    if (!kWindows) {
+      EXPECT_TRUE(ConvertedByTheRule(old_name, new_name, replacement))
+          << Shown(old_name) << " became " << Shown(new_name) << "\n" << output;
+    }
+  }
+
+  const RunResult again = RunSonvia(cwd, args, std::nullopt);
+  EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_EQ(TreeOf(scratch.work), after) << "a second run changed something\n" << again.out << again.err;
+}
+
+TEST(DirectoryProperty, RandomTreesLoseNothingAndASecondRunChangesNothing) {
+  if (!testing_support::DefaultInterpreter()) GTEST_SKIP() << "no interpreter in this build (sonvia-cmd)";
+  RunRounds(1000033, "folders", CheckDirectoryRound);
+}
+
+}  // namespace
