@@ -135,25 +135,44 @@ void CellModel::Put(int column, int row, Cell cell) {
 }
 
 ScreenImage CellModel::Image() const {
-  ScreenImage image;
-  read_characters_.assign(image.size(), 0);
+  ImageRead read{{}, std::vector<uint8_t>(kImageColumns * kImageRows, 0)};
   for (int r = 1; r <= kImageRows; ++r)
     for (int c = 1; c <= kImageColumns; ++c) {
       const std::size_t i = static_cast<std::size_t>((r - 1) * kImageColumns + c - 1);
-      image[i] = At(c, r);
-      if (OnScreen(c, r)) read_characters_[i] = characters_[Index(c, r)];
+      read.image[i] = At(c, r);
+      if (OnScreen(c, r)) read.characters[i] = characters_[Index(c, r)];
     }
-  read_image_ = image;
-  return image;
+  // The same image read again moves to the front and pushes out no other.
+  const auto same = std::find_if(images_read_.begin(), images_read_.end(), [&](const ImageRead& known) {
+    return known.image == read.image && known.characters == read.characters;
+  });
+  if (same != images_read_.end()) images_read_.erase(same);
+  images_read_.push_front(read);
+  if (images_read_.size() > kImagesKept) images_read_.pop_back();
+  return read.image;
 }
 
 void CellModel::SetImage(const ScreenImage& image) {
-  const bool known = read_characters_.size() == image.size();
+  const ImageRead* best = nullptr;
+  std::ptrdiff_t best_equal = 0;
+  for (const ImageRead& known : images_read_) {
+    std::ptrdiff_t equal = 0;
+    for (std::size_t i = 0; i < image.size(); ++i) equal += image[i] == known.image[i];
+    if (equal > best_equal) {
+      best = &known;
+      best_equal = equal;
+    }
+  }
+  for (int r = 1; r <= kImageRows; ++r)
+    for (int c = 1; c <= kImageColumns; ++c) Put(c, r, image[static_cast<std::size_t>((r - 1) * kImageColumns + c - 1)]);
+  if (best == nullptr) return;
   for (int r = 1; r <= kImageRows; ++r)
     for (int c = 1; c <= kImageColumns; ++c) {
       const std::size_t i = static_cast<std::size_t>((r - 1) * kImageColumns + c - 1);
-      Put(c, r, image[i]);
-      if (known && OnScreen(c, r) && image[i] == read_image_[i]) characters_[Index(c, r)] = read_characters_[i];
+      const int length = best->characters[i];
+      if (length == 0 || !OnScreen(c + length - 1, r) || c + length - 1 > kImageColumns) continue;
+      if (std::equal(image.begin() + i, image.begin() + i + length, best->image.begin() + i))
+        characters_[Index(c, r)] = static_cast<uint8_t>(length);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -61,8 +62,10 @@ class CellModel {
   void ClearWritten() { std::fill(written_.begin(), written_.end(), 0); }
   // The text of one screen row, trailing blanks removed.
   std::string RowText(int row) const;
-  // The top-left 80x25 cells, and putting them back. Cells that come back as they were
-  // when the image was last read keep what the model knew of their characters.
+  // The top-left 80x25 cells, and putting them back. An image written back gets the
+  // characters its cells held when it was read, from the image read lately that it
+  // matches best (the outer one of saves inside saves too): a character comes back
+  // where all its cells are as they were then.
   ScreenImage Image() const;
   void SetImage(const ScreenImage& image);
   // Every cell becomes `cell`; cursor, window and attribute stay.
@@ -83,9 +86,13 @@ class CellModel {
   std::vector<Cell> cells_;
   std::vector<uint8_t> characters_;   // see RowCharacters
   std::vector<uint8_t> written_;      // see RowWritten
-  // The last image read and the characters of its cells then.
-  mutable ScreenImage read_image_{};
-  mutable std::vector<uint8_t> read_characters_;
+  // The images read lately, newest first, each with the characters of its cells then.
+  struct ImageRead {
+    ScreenImage image;
+    std::vector<uint8_t> characters;
+  };
+  static constexpr std::size_t kImagesKept = 8;
+  mutable std::deque<ImageRead> images_read_;
   std::function<void()> before_scroll_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,47 @@ TEST(CellModel, CharactersMoveWithAScrollAndComeBackWithTheImage) {
   m.SetImage(image);
   EXPECT_EQ(m.RowText(10), "B\xC3\xB6rk");
   EXPECT_EQ(m.RowCharacters(10)[1], 2);
+}
+
+TEST(CellModel, AnImageWrittenBackGetsTheCharactersItsCellsHeldWhenItWasRead) {
+  // Row 10 holds "Börk" when the image is read; then, before it is written back:
+  struct Case {
+    const char* name;
+    std::function<void(CellModel&, ScreenImage&)> between;
+    const char* characters;  // of row 10, its first 6 cells, once the image is back
+  } cases[] = {
+      {"the row drawn over", [](CellModel& m, ScreenImage&) { m.MoveCursor(1, 10); m.Write("drawn over"); }, "020000"},
+      {"a save inside the save: another image read, drawn over and written back",
+       [](CellModel& m, ScreenImage&) {
+         m.MoveCursor(1, 10);
+         m.Write("caf\xC3\xA9!");
+         const ScreenImage inner = m.Image();
+         m.MoveCursor(1, 10);
+         m.Write("drawn over");
+         m.SetImage(inner);
+         EXPECT_EQ(Characters(m, 10).substr(0, 6), "000200");
+       },
+       "020000"},
+      {"another image read again and again",
+       [](CellModel& m, ScreenImage&) {
+         m.MoveCursor(1, 10);
+         m.Write("x");
+         for (int i = 0; i < 20; ++i) m.Image();
+       },
+       "020000"},
+      {"a cell of the character changed in the image",  // C3 A9 would be another letter
+       [](CellModel&, ScreenImage& image) { image[9 * kImageColumns + 2].ch = 0xA9; }, "000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CellModel m(80, 25, 0x07);
+    m.MoveCursor(1, 10);
+    m.Write("B\xC3\xB6rk");
+    ScreenImage image = m.Image();
+    c.between(m, image);
+    m.SetImage(image);
+    EXPECT_EQ(Characters(m, 10).substr(0, 6), c.characters);
+  }
 }
 
 }  // namespace

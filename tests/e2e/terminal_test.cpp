@@ -12,13 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/cell_model.h"
@@ -29,33 +26,16 @@
 namespace {
 
 using testing_support::BuildProgram;
+using testing_support::ExitCodeInto;
+using testing_support::NormalMode;
 using testing_support::PaneCell;
-using testing_support::PaneCells;
 using testing_support::ReadFile;
 using testing_support::RunCaptured;
 using testing_support::ScopedTempDir;
+using testing_support::ShellQuoted;
+using testing_support::SttyInto;
 using testing_support::TmuxSession;
-
-// Polls `done` for up to ten seconds.
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Shell commands that put the terminal's settings, or the last exit code, into `path`
-// whole: a test waiting for the file never reads it half written.
-std::string SttyInto(const std::string& path) {
-  return "stty -a > " + Quoted(path + ".part") + "; mv " + Quoted(path + ".part") + " " + Quoted(path) + ";";
-}
-std::string ExitCodeInto(const std::string& path) {
-  return "echo $? > " + Quoted(path + ".part") + "; mv " + Quoted(path + ".part") + " " + Quoted(path) + ";";
-}
+using testing_support::WaitUntil;
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -66,23 +46,12 @@ class TerminalTest : public ::testing::Test {
   // The probe with `args` in DIR, then `after` (shell commands), then a long sleep so
   // the screen stays to be read.
   std::string ProbeCommand(const std::string& args, const std::string& after = "") {
-    return Quoted(BuildProgram("console_probe")) + " " + args + " " + Quoted(dir_.path()) + "; " + after +
-           " sleep 60";
+    return ShellQuoted(BuildProgram("console_probe")) + " " + args + " " + ShellQuoted(dir_.path()) + "; " +
+           after + " sleep 60";
   }
   bool WaitForFile(const std::string& name) {
     return WaitUntil([&] { return ReadFile(dir_ / name).has_value(); });
   }
-  // True when the terminal's settings, as `stty -a` wrote them, are its normal ones:
-  // lines edited and echoed, Enter read as a line feed, flow control on.
-  static bool NormalMode(const std::string& stty) {
-    std::istringstream in(stty);
-    std::vector<std::string> flags;
-    for (std::string word; in >> word;) flags.push_back(word);
-    for (const char* flag : {"icanon", "echo", "icrnl", "ixon", "isig", "iexten"})
-      if (std::find(flags.begin(), flags.end(), flag) == flags.end()) return false;
-    return true;
-  }
-
   ScopedTempDir dir_;
 };
 
@@ -149,9 +118,7 @@ TEST_F(TerminalTest, TheScreenShowsTheCellModelCellByCell) {
   model >> width >> height >> cursor_x >> cursor_y;
   ASSERT_EQ(width, kColumns);
   ASSERT_EQ(height, kRows);
-  std::vector<std::vector<PaneCell>> screen = PaneCells(tmux.CaptureColumns());
-  ASSERT_GE(screen.size(), static_cast<std::size_t>(kRows));
-  for (auto& columns : screen) columns.resize(kColumns, PaneCell{" ", 0x07});  // cells never drawn
+  const std::vector<std::vector<PaneCell>> screen = testing_support::PaneGrid(tmux.CaptureColumns(), kColumns, kRows);
   for (int row = 1; row <= kRows; ++row) {
     std::string hex;
     model >> hex;
@@ -261,8 +228,9 @@ TEST_F(TerminalTest, TheTerminalIsInItsNormalModeAfterEveryEnd) {
     ScopedTempDir dir;
     // The shell goes on after an interrupt of the probe (a trap, not ignored: the probe
     // must get the signal).
-    TmuxSession tmux("trap true INT; " + Quoted(BuildProgram("console_probe")) + " raw-then " + c.action + " " +
-                         Quoted(dir.path()) + "; " + ExitCodeInto(dir / "rc") + SttyInto(dir / "stty") + " sleep 60",
+    TmuxSession tmux("trap true INT; " + ShellQuoted(BuildProgram("console_probe")) + " raw-then " + c.action + " " +
+                         ShellQuoted(dir.path()) + "; " + ExitCodeInto(dir / "rc") + SttyInto(dir / "stty") +
+                         " sleep 60",
                      80, 24);
     ASSERT_TRUE(tmux.ok());
     ASSERT_TRUE(WaitUntil([&] { return ReadFile(dir / "ready").has_value(); }));
@@ -284,7 +252,7 @@ TEST_F(TerminalTest, AChildSeesTheTerminalInItsNormalModeAndItsOutputStays) {
   const std::string script = dir_ / "child.sh";
   testing_support::WriteFile(script, "#!/bin/sh\n" + SttyInto(dir_ / "child-stty") + "\necho child output\n");
   ASSERT_EQ(chmod(script.c_str(), 0755), 0);
-  TmuxSession tmux(ProbeCommand("child " + Quoted(script) + " x"), 80, 24);
+  TmuxSession tmux(ProbeCommand("child " + ShellQuoted(script) + " x"), 80, 24);
   ASSERT_TRUE(tmux.ok());
   ASSERT_TRUE(WaitForFile("ready"));
   EXPECT_TRUE(NormalMode(*ReadFile(dir_ / "child-stty")));
@@ -298,8 +266,8 @@ TEST_F(TerminalTest, AChildSeesTheTerminalInItsNormalModeAndItsOutputStays) {
 
 TEST_F(TerminalTest, AToneRingsTheTerminalsBellAndPutsNoBellIntoAPipe) {
   const std::string recorded = dir_ / "recorded";
-  TmuxSession tmux("while [ ! -f " + Quoted(dir_ / "go") + " ]; do sleep 0.01; done; " +
-                       Quoted(BuildProgram("console_probe")) + " tone; echo; echo done; sleep 60",
+  TmuxSession tmux("while [ ! -f " + ShellQuoted(dir_ / "go") + " ]; do sleep 0.01; done; " +
+                       ShellQuoted(BuildProgram("console_probe")) + " tone; echo; echo done; sleep 60",
                    80, 24);
   ASSERT_TRUE(tmux.ok());
   tmux.RecordOutput(recorded);

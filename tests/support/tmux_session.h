@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ namespace testing_support {
 struct PaneCell {
   std::string glyph;
   int attr;
+  bool operator==(const PaneCell&) const = default;
 };
 
 // The rows of `capture-pane -e`, the colour sequences folded into each column.
@@ -82,6 +84,50 @@ inline std::vector<std::vector<PaneCell>> PaneCells(const std::string& capture) 
     i += length;
   }
   return rows;
+}
+
+// PaneCells of a capture of the whole pane, `rows` rows of `columns` cells: cells the
+// terminal never had drawn (which tmux leaves out) are blanks in its own colours.
+inline std::vector<std::vector<PaneCell>> PaneGrid(const std::string& capture, int columns, int rows) {
+  std::vector<std::vector<PaneCell>> grid = PaneCells(capture);
+  grid.resize(static_cast<std::size_t>(rows));
+  for (auto& row : grid) row.resize(static_cast<std::size_t>(columns), PaneCell{" ", 0x07});
+  return grid;
+}
+
+// Polls `done` for up to ten seconds.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+// `text` in single quotes, for the shell command a pane runs.
+inline std::string ShellQuoted(const std::string& text) { return "'" + text + "'"; }
+
+// Shell commands that put the terminal's settings, or the last exit code, into `path`
+// whole: a test waiting for the file never reads it half written.
+inline std::string SttyInto(const std::string& path) {
+  return "stty -a > " + ShellQuoted(path + ".part") + "; mv " + ShellQuoted(path + ".part") + " " +
+         ShellQuoted(path) + ";";
+}
+inline std::string ExitCodeInto(const std::string& path) {
+  return "echo $? > " + ShellQuoted(path + ".part") + "; mv " + ShellQuoted(path + ".part") + " " +
+         ShellQuoted(path) + ";";
+}
+
+// True when the terminal's settings, as `stty -a` wrote them, are its normal ones:
+// lines edited and echoed, Enter read as a line feed, flow control on.
+inline bool NormalMode(const std::string& stty) {
+  std::istringstream in(stty);
+  std::vector<std::string> flags;
+  for (std::string word; in >> word;) flags.push_back(word);
+  for (const char* flag : {"icanon", "echo", "icrnl", "ixon", "isig", "iexten"})
+    if (std::find(flags.begin(), flags.end(), flag) == flags.end()) return false;
+  return true;
 }
 
 class TmuxSession {
