@@ -42,9 +42,10 @@ int RenameNoReplace(const std::string& from, const std::string& to);
 int LinkThenUnlink(const std::string& from, const std::string& to);
 
 // The names of the directories one run works in, looked up without regard to ASCII
-// letter case. A directory is read once, when a look-up first needs more than the
-// name as written, and kept in step with what the run renames and removes: a script
-// of many lines reads each of its directories once, not once a line.
+// letter case. A directory is read once, at the first rename in it (which must know
+// every name there to refuse a case twin) or the first look-up that needs more than
+// the name as written, and kept in step with what the run renames and removes: a
+// script of many lines reads each of its directories once, not once a line.
 class Names {
  public:
   // `name` as it stands on disk: as written when that exists; otherwise every

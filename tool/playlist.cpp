@@ -155,10 +155,10 @@ void RunPlaylistMode(const std::string& playlist_name) {
       outcome_text = " - ";
     }
     if (code != 0) {
-      // A run that renamed nothing must not end as if it had.
-      const Str255 line("Command interpreter not started (DOS error " + std::to_string(code) + "): " + interpreter +
+      // A run that renamed nothing must not end as if it had. Not cut at 255: a long
+      // interpreter path must not take the outcome off the end of the line.
+      console.WriteLine("Command interpreter not started (DOS error " + std::to_string(code) + "): " + interpreter +
                         outcome_text + kScriptName + " kept");
-      console.WriteLine(line.view());
       exit_code = 1;
     }
   }

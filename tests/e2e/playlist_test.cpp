@@ -192,6 +192,9 @@ struct NotStartedCase {
 
 void PrintTo(const NotStartedCase& c, std::ostream* os) { *os << c.name; }
 
+const std::string kLongMissingComspecText = "<dir>/" + std::string(200, 'x');
+const char* const kLongMissingComspec = kLongMissingComspecText.c_str();
+
 class InterpreterNotStarted : public testing::TestWithParam<NotStartedCase> {};
 
 TEST_P(InterpreterNotStarted, SaysSoAndEndsWithOne) {
@@ -223,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(Comspec, InterpreterNotStarted,
                          testing::Values(NotStartedCase{"Missing", "<dir>/no-such-cmd", 2, 2},
                                          NotStartedCase{"InAMissingFolder", "<dir>/nowhere/cmd", 3, 3},
                                          NotStartedCase{"Directory", "<dir>/folder", 5, 5},
-                                         NotStartedCase{"TextFile", "<dir>/text.txt", 5, 11}),
+                                         NotStartedCase{"TextFile", "<dir>/text.txt", 5, 11},
+                                         // The line is longer than 255 and keeps its end.
+                                         NotStartedCase{"ALongPath", kLongMissingComspec, 2, 2}),
                          [](const testing::TestParamInfo<NotStartedCase>& info) {
                            return std::string(info.param.name);
                          });
