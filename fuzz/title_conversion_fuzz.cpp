@@ -92,17 +92,26 @@ bool HoldsMusicMark(std::string_view path) {
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The last part of the path, after its last separator, without the trailing blanks
-// and dots Windows drops, is the script's name in any letter case.
-bool NamesScript(std::string_view path) {
+// and dots Windows drops.
+std::string_view LastPartOf(std::string_view path) {
   const std::size_t sep = path.find_last_of("/\\:");
   std::string_view last = sep == std::string_view::npos ? path : path.substr(sep + 1);
   while (!last.empty() && (last.back() == ' ' || last.back() == '.')) last.remove_suffix(1);
+  return last;
+}
+
+// The last part is the script's name in any letter case.
+bool NamesScript(std::string_view path) {
+  const std::string_view last = LastPartOf(path);
   const std::string_view script = "kalvo.bat";
   if (last.size() != script.size()) return false;
   for (std::size_t i = 0; i < last.size(); ++i)
     if (Lower(last[i]) != script[i]) return false;
   return true;
 }
+
+// Nothing is left of the last part ("x.mp3/..", "x.mp3/"): the path names a folder.
+bool NamesFolder(std::string_view path) { return LastPartOf(path).empty(); }
 
 std::optional<std::string> ReferenceLine(std::string_view entry, std::string_view path, const tool::ConvertOptions& o) {
   if (path.size() > kMax || !HoldsMusicMark(path)) return std::nullopt;
@@ -123,7 +132,7 @@ std::optional<std::string> ReferenceLine(std::string_view entry, std::string_vie
   if (name.empty() || name == Pass(Extension(path), o.use_underscores)) return std::nullopt;
   if (path.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return std::nullopt;
   if (o.refuse_wildcards && path.find_first_of("*?") != std::string_view::npos) return std::nullopt;
-  if (NamesScript(path)) return std::nullopt;
+  if (NamesScript(path) || NamesFolder(path)) return std::nullopt;
   return "ren \"" + DoublePercents(path) + "\" \"" + DoublePercents(name) + "\"";
 }
 

@@ -239,19 +239,21 @@ char* PutText(char* out, std::string_view text) {
   return out + text.size();
 }
 
-// True when the last part of `path` (after its last "/", "\" or ":", without the
-// trailing blanks and dots Windows drops) is the script's name in any letter case: a
-// ren of it would rename the running script, and the del after it would then find
-// the user's file of that name.
-bool NamesTheScript(std::string_view path) {
+// The last part of `path`, after its last "/", "\" or ":", without the trailing
+// blanks and dots Windows drops.
+std::string_view LastPart(std::string_view path) {
   while (!path.empty() && (path.back() == ' ' || path.back() == '.')) path.remove_suffix(1);
-  const std::string_view script = kScriptName;
-  // Most paths end in another letter: they are known at once.
-  if (path.size() < script.size() || (path.back() | 0x20) != (script.back() | 0x20)) return false;
-  if (!platform::EqualsIgnoringAsciiCase(path.substr(path.size() - script.size()), script)) return false;
-  if (path.size() == script.size()) return true;
-  const char before = path[path.size() - script.size() - 1];
-  return before == '/' || before == '\\' || before == ':';
+  const std::size_t separator = path.find_last_of("/\\:");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+// True when the last part of `path` is the script's name in any letter case: a ren of
+// it would rename the running script, and the del after it would then find the user's
+// file of that name. An empty last part ("x.mp3\..", "x.mp3/") names a folder, never
+// a file: its ren would rename the folder. Neither gets a command.
+bool NamesNoFileToRename(std::string_view path) {
+  const std::string_view last = LastPart(path);
+  return last.empty() || platform::EqualsIgnoringAsciiCase(last, kScriptName);
 }
 
 // True when `name` is the extension of `path` as the pass leaves it. Out of line:
@@ -303,7 +305,7 @@ std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_lengt
   // holds: Wine's cmd.exe never gets past such a line, and the script never ends.
   if (facts.quote || facts.nul) return 0;
   if (options.refuse_wildcards && facts.wildcard) return 0;
-  if (NamesTheScript(path)) return 0;
+  if (NamesNoFileToRename(path)) return 0;
   char* end = PutText(out, "ren \"");
   end = PutBatchText(end, path, facts.percent);
   end = PutText(end, "\" \"");

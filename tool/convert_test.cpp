@@ -158,6 +158,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"#EXTINF:5,Artist - Song", "x.mp3/MyKalvo.Bat", "f", "Artist - Song.Bat"},
         Case{"#EXTINF:5,Artist - Song", "Kalvo.Bat.mp3", "f", "Artist - Song.mp3"}));
 
+// A path line whose last part is empty or nothing but dots names a folder (cmd.exe
+// reads "sub\x.mp3\.." as sub, whether x.mp3 is there or not): its ren would rename
+// the folder.
+INSTANTIATE_TEST_SUITE_P(
+    FolderNames, RenameLineTable,
+    testing::Values(
+        Case{"#EXTINF:5,Artist - Song", "sub\\Track.mp3.Bat\\..", "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "sub/x.mp3/..", "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "sub/x.mp3/.", "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "x.mp3\\.. ", "f", std::nullopt},  // Windows drops the tail
+        Case{"#EXTINF:5,Artist - Song", "x.mp3/", "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "C:x.mp3\\...", "f", std::nullopt},
+        // A ".." inside the path is a path like any other.
+        Case{"#EXTINF:5,Artist - Song", "../music/x.mp3", "f", "Artist - Song.mp3"}));
+
 TEST(RenameLine, PathLongerThan255IsNeverCut) {
   // Cut, the path would name another file, or none.
   const std::string path = std::string(252, 'p') + ".mp3";
