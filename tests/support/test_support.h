@@ -76,6 +76,7 @@ void MakeDir(const std::string& path);
 std::vector<std::string> ListDir(const std::string& dir);
 
 // A folder's contents: relative path -> bytes; a path ending in "/" is a directory.
+// Names are bytes as the programs' own calls see them: on Windows the ANSI code page.
 using Files = std::map<std::string, std::string>;
 // Makes every entry of `files` under `dir`, the folders on the way included.
 void Populate(const std::string& dir, const Files& files);
