@@ -14,11 +14,13 @@
 //
 // Directory mode: random folder trees (blanks, underscores, 255, control bytes, UTF-8,
 // dots, case twins, files and folders inside). After a run every file is there with
-// its contents, only immediate subfolders were renamed and only by the rule, none was
-// merged or lost, and a second run changes nothing.
+// its contents, none was merged or lost, each immediate subfolder has its line and
+// carries its converted name unless the line says why not (a skip with its cause, a
+// refusal of the interpreter's), and a second run changes nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tool/directory_mode.h"
 
 namespace {
 
@@ -181,9 +185,11 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
          });
 }
 
-RunResult RunSonvia(const fs::path& cwd, const std::vector<std::string>& args, std::optional<std::string> comspec) {
+RunResult RunSonvia(const fs::path& cwd, const std::vector<std::string>& args, std::optional<std::string> comspec,
+                    bool errors_to_out = false) {
   RunOptions options;
   options.cwd = cwd.string();
+  options.errors_to_out = errors_to_out;
 #ifdef _WIN32
   // Wine's registry names its cmd.exe; only the preview sets COMSPEC here.
   if (comspec) options.env["COMSPEC"] = *comspec;
@@ -499,13 +505,46 @@ std::string FolderName(Random& r) {
 
 bool Blank(unsigned char c) { return c <= 32 || c == '/' || c == '_' || c == 239 || c == 255; }
 
-// Only bytes of the blank set changed, each to the replacement.
+// Only bytes of the blank set changed, each to the replacement, and every ASCII one
+// did (no UTF-8 character holds one; which 239s and 255s do is the conversion's own
+// affair).
 bool ConvertedByTheRule(const std::string& old_name, const std::string& new_name, char replacement) {
   if (old_name.size() != new_name.size()) return false;
-  for (std::size_t i = 0; i < old_name.size(); ++i)
-    if (old_name[i] != new_name[i] && !(Blank(static_cast<unsigned char>(old_name[i])) && new_name[i] == replacement))
-      return false;
+  for (std::size_t i = 0; i < old_name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(old_name[i]);
+    if (old_name[i] != new_name[i] && !(Blank(c) && new_name[i] == replacement)) return false;
+    if (Blank(c) && c < 128 && new_name[i] != replacement) return false;
+  }
   return true;
+}
+
+// A folder's name as sonvia sees it (on Windows in the ANSI code page), or nothing
+// when that code page cannot hold it and sonvia sees "?" in its place.
+std::optional<std::string> ToolName(const std::string& name) {
+  const fs::path path = PathOf(name);
+  std::string bytes = testing_support::NameOf(path);
+  if (testing_support::PathOf(bytes) != path) return std::nullopt;
+  return bytes;
+}
+
+// Whether a folder's " - SKIPPED (...)" had its cause: `names` are the entries beside
+// it, before the run and after, as sonvia sees them.
+bool SkipIsDue(const std::string& reason, const std::string& old_name, const std::string& new_name,
+               const std::set<std::string>& names) {
+  if (reason == "unchanged") return new_name == old_name;
+  if (reason == "name holds a double quote") return old_name.find('"') != std::string::npos;
+  if (reason == "name holds a percent sign") return kWindows && old_name.find('%') != std::string::npos;
+  if (reason == "name exists")
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return kWindows ? SameIgnoringAsciiCase(name, new_name) : name == new_name;
+    });
+  return false;
+}
+
+// The names of the entries directly in a tree, as sonvia sees them.
+void AddTopNames(const Tree& tree, std::set<std::string>& names) {
+  for (const auto& [path, bytes] : tree)
+    if (const std::optional<std::string> name = ToolName(path.substr(0, path.find('/')))) names.insert(*name);
 }
 
 // The immediate subfolders of a tree, each with what it holds (relative to itself).
@@ -570,7 +609,8 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
   if (underscores) args.insert(args.begin() + static_cast<std::ptrdiff_t>(r.Below(args.size() + 1)), "-u");
   SCOPED_TRACE(label + ", arguments " + testing::PrintToString(args) + ", folders:\n" + Shown(before));
 
-  const RunResult run = RunSonvia(cwd, args, std::nullopt);
+  // The interpreter's messages, on the line of their folder.
+  const RunResult run = RunSonvia(cwd, args, std::nullopt, true);
   const std::string output = run.out + run.err;
   EXPECT_EQ(run.exit_code, 0) << output;
   scratch.ExpectNothingBesideChanged();
@@ -586,6 +626,9 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
   const std::map<std::string, Tree> old_folders = Subfolders(before), new_folders = Subfolders(after);
   EXPECT_EQ(new_folders.size(), old_folders.size()) << "a folder was merged or lost\n" << output << Shown(after);
   const char replacement = underscores ? '_' : '\xFF';
+  std::set<std::string> names_beside;
+  AddTopNames(before, names_beside);
+  AddTopNames(after, names_beside);
   for (const auto& [old_name, inside] : old_folders) {
     const auto match = std::find_if(new_folders.begin(), new_folders.end(), [&](const auto& f) { return f.second == inside; });
     if (match == new_folders.end()) {
@@ -596,10 +639,42 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
     if (new_name != old_name) ++renamed;
     if (old_name[0] == '.') {
       EXPECT_EQ(new_name, old_name) << "a dot folder was renamed\n" << output;
+      continue;
     }
-    if (!kWindows) {
-      EXPECT_TRUE(ConvertedByTheRule(old_name, new_name, replacement))
+    // Each folder has its line, "old -> converted  Res=", and ends under the converted
+    // name unless the line says why not: skipped, or a message of the interpreter's
+    // (a move it refused) before the figures.
+    const std::optional<std::string> old_seen = ToolName(old_name), new_seen = ToolName(new_name);
+    if (!old_seen || !new_seen) continue;
+    const std::string converted = tool::ConvertDirectoryName(*old_seen, static_cast<uint8_t>(replacement));
+    EXPECT_TRUE(ConvertedByTheRule(*old_seen, converted, replacement))
+        << Shown(*old_seen) << " converts to " << Shown(converted);
+    const std::string head = "\r\n" + *old_seen + " -> " + converted + "  Res=";
+    const std::size_t at = run.out.find(head);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no line " << Shown(head) << "\n" << output;
+      continue;
+    }
+    // What follows "Res=": the rest of the line, or through the figures, which may come
+    // after lines of the interpreter's.
+    const std::size_t from = at + head.size();
+    const std::size_t end = run.out.find(run.out.compare(from, 3, " - ") == 0 ? "\r\n" : " (dos)\r\n", from);
+    const std::string rest = run.out.substr(from, end == std::string::npos ? end : run.out.find("\r\n", end) - from);
+    const std::string line = Shown(head.substr(2) + rest);
+    const std::string skipped = " - SKIPPED (";
+    if (rest.starts_with(skipped) && rest.ends_with(")")) {
+      const std::string reason = rest.substr(skipped.size(), rest.size() - skipped.size() - 1);
+      EXPECT_EQ(new_name, old_name) << "a folder was renamed although skipped: " << line << "\n" << output;
+      EXPECT_TRUE(SkipIsDue(reason, *old_seen, converted, names_beside))
+          << "skipped without cause: " << line << "\n" << output << Shown(after);
+    } else if (const std::string figures = "0 (io)/0 (dos)"; rest == figures) {
+      EXPECT_EQ(Shown(*new_seen), Shown(converted)) << "not renamed as its line says: " << line << "\n"
+                                                    << output << Shown(after);
+    } else if (rest.ends_with(figures) && !std::isdigit(static_cast<unsigned char>(rest[rest.size() - figures.size() - 1]))) {
+      EXPECT_TRUE(new_name == old_name || *new_seen == converted)
           << Shown(old_name) << " became " << Shown(new_name) << "\n" << output;
+    } else {
+      ADD_FAILURE() << "figures other than 0 though the interpreter is there: " << line << "\n" << output;
     }
   }
 

@@ -38,8 +38,15 @@ void PutEnv(const std::string& name, const std::optional<std::string>& value) {
 #endif
 }
 
-// A name's bytes are those the programs see: on Windows the ANSI code page of the A
-// calls (std::filesystem would give UTF-8 back), elsewhere the bytes themselves.
+}  // namespace
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+  PutEnv(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { PutEnv(name_, saved_); }
+
 std::filesystem::path PathOf(const std::string& name) {
 #ifdef _WIN32
   if (name.empty()) return {};
@@ -65,15 +72,6 @@ std::string NameOf(const std::filesystem::path& path) {
   return path.generic_string();
 #endif
 }
-
-}  // namespace
-
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-  PutEnv(name_, value);
-}
-
-ScopedEnv::~ScopedEnv() { PutEnv(name_, saved_); }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,6 +65,12 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> saved_;
 };
+
+// A name's bytes as the programs see them, and the path they name: on Windows the ANSI
+// code page of the A calls (std::filesystem would give UTF-8 back; a character the
+// code page lacks comes out as "?"), elsewhere the bytes themselves.
+std::filesystem::path PathOf(const std::string& name);
+std::string NameOf(const std::filesystem::path& path);
 
 void WriteFile(const std::string& path, std::string_view bytes);
 // Plain lines of text, ending in CR LF or LF, `length` bytes in all: padding that puts
