@@ -278,6 +278,7 @@ struct PlaylistRound {
   std::vector<std::string> args;
   enum class Kind { kRun, kPreviewFirst, kUsersScriptFile, kLeftBehindScript } kind = Kind::kRun;
   std::string script_entry;          // the name of the file of the script's name, if any
+  std::map<std::string, std::string> target_of_line;  // a path line written for a file -> that file
 };
 
 // A path line that reaches the file `path` (relative to `work`), in one of the ways a
@@ -392,7 +393,9 @@ PlaylistRound MakePlaylistRound(Random& r) {
       p += r.Pick(others) + LineEnd(r);
     }
     if (r.OneIn(6)) p += StrayPathLine(r, targets) + LineEnd(r);  // counted as a line, or taken as a path line
-    p += entry_line() + LineEnd(r) + PathLineFor(r, target) + LineEnd(r);
+    const std::string entry = entry_line(), path_line = PathLineFor(r, target);
+    round.target_of_line[path_line] = target;
+    p += entry + LineEnd(r) + path_line + LineEnd(r);
     if (r.OneIn(5)) p += entry_line() + LineEnd(r) + StrayPathLine(r, targets) + LineEnd(r);
     if (!long_keep.empty() && r.OneIn(3)) p += entry_line() + LineEnd(r) + long_keep + "/x" + LineEnd(r);
     // Byte 26 at the start of a line ends the playlist there.
@@ -428,6 +431,82 @@ bool HoldsScript(const Tree& tree) {
   return false;
 }
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
+  return text;
+}
+
+// A name of a batch file's line as the interpreter takes it: "%%" stands for "%".
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+  }
+  return out;
+}
+
+// The (path, new name) pairs of a script's ren lines, as the interpreter takes them.
+std::vector<std::pair<std::string, std::string>> RenameLines(const std::string& script) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const std::string& line : testing_support::SplitCrLf(script)) {
+    if (!line.starts_with("ren \"")) continue;
+    const std::size_t end_path = line.find('"', 5);
+    if (end_path == std::string::npos || line.compare(end_path, 3, "\" \"") != 0 || !line.ends_with("\"")) continue;
+    pairs.emplace_back(Unescaped(line.substr(5, end_path - 5)),
+                       Unescaped(line.substr(end_path + 3, line.size() - end_path - 4)));
+  }
+  return pairs;
+}
+
+// A name Windows keeps for a device, with any extension: CON, NUL, PRN, AUX, COM1...
+bool IsDeviceName(const std::string& name) {
+  const std::string stem = Lower(name.substr(0, name.find('.')));
+  return stem == "con" || stem == "nul" || stem == "prn" || stem == "aux" ||
+         (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && std::isdigit(static_cast<unsigned char>(stem[3])));
+}
+
+// Every file whose own path line got a ren line in the script ends under its new name,
+// where nothing else could stand in the way: no other ren line may reach the file or
+// its new name (by holding either name, or a wildcard), no entry of its folder nor
+// other ren line has that name already, and no case twin makes its path ambiguous. On
+// Windows only names it can hold are followed (printable ASCII, none of < > : |, no
+// device name, no trailing blank or dot, within MAX_PATH): cmd.exe reads the script in its own code page.
+void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, const std::string& script,
+                            const Tree& before, const Tree& after, const std::string& output) {
+  const auto renames = RenameLines(script);
+  for (std::size_t i = 0; i < renames.size(); ++i) {
+    const auto& [path, new_name] = renames[i];
+    const auto target = round.target_of_line.find(path);
+    if (target == round.target_of_line.end()) continue;
+    const std::string& file = target->second;
+    const std::string folder = Folder(file), old_name = Lower(file.substr(folder.size()));
+    bool clear = path.find_first_of("*?") == std::string::npos && new_name.find_first_of("*?/\\") == std::string::npos;
+    if (kWindows)
+      clear = clear && !new_name.empty() && new_name.back() != ' ' && new_name.back() != '.' &&
+              new_name.find_first_of("<>:|") == std::string::npos && !IsDeviceName(new_name) &&
+              std::all_of(new_name.begin(), new_name.end(),
+                          [](char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 128; }) &&
+              work.string().size() + 1 + folder.size() + new_name.size() < 260;
+    for (std::size_t j = 0; j < renames.size() && clear; ++j) {
+      if (j == i) continue;
+      const std::string other = Lower(renames[j].first);
+      clear = other.find_first_of("*?") == std::string::npos && other.find(old_name) == std::string::npos &&
+              other.find(Lower(new_name)) == std::string::npos && !SameIgnoringAsciiCase(renames[j].second, new_name);
+    }
+    for (const auto& [name, bytes] : before) {
+      if (!clear || !name.starts_with(folder) || name == file) continue;
+      const std::string in_folder = name.substr(folder.size(), name.find('/', folder.size()) - folder.size());
+      clear = !SameIgnoringAsciiCase(in_folder, new_name) && Lower(in_folder) != old_name;
+    }
+    if (!clear) continue;
+    const auto now = after.find(folder + new_name);
+    EXPECT_TRUE(now != after.end() && now->second == before.at(file))
+        << Shown(file) << " did not become " << Shown(new_name) << " as the script said\n" << script << output
+        << Shown(after);
+  }
+}
+
 // Adds to `renamed` the files whose names the run changed.
 void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   const PlaylistRound round = MakePlaylistRound(r);
@@ -438,13 +517,18 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   SCOPED_TRACE(label + ", arguments " + testing::PrintToString(round.args) + ", playlist " +
                testing::PrintToString(round.playlist));
 
-  if (round.kind == PlaylistRound::Kind::kPreviewFirst) {
+  // A preview shows the script the run will carry out; in a plain round it is then
+  // taken away again.
+  std::string script;
+  if (round.kind == PlaylistRound::Kind::kPreviewFirst || round.kind == PlaylistRound::Kind::kRun) {
     const RunResult preview = RunSonvia(scratch.work, round.args, "");
     EXPECT_EQ(preview.exit_code, 0) << preview.out << preview.err;
     Tree with_script = TreeOf(scratch.work);
     EXPECT_TRUE(with_script.count("Kalvo.Bat")) << "the preview's script is missing";
+    script = with_script["Kalvo.Bat"];
     with_script.erase("Kalvo.Bat");
     EXPECT_EQ(with_script, before) << "a preview changed files:\n" << Shown(with_script);
+    if (round.kind == PlaylistRound::Kind::kRun) fs::remove(scratch.work / "Kalvo.Bat");
   }
   const RunResult run = RunSonvia(scratch.work, round.args, std::nullopt);
   const std::string output = run.out + run.err;
@@ -469,6 +553,8 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   EXPECT_EQ(FileContents(after_files), FileContents(expected_before)) << "contents lost or added\n" << output << Shown(after);
   EXPECT_EQ(FolderOfEachContent(after_files), FolderOfEachContent(expected_before))
       << "a file left its folder\n" << output << Shown(after);
+  if (run.exit_code == 0 && output.find("nothing renamed") == std::string::npos)
+    ExpectScriptCarriedOut(round, scratch.work, script, expected_before, after_files, output);
   for (const auto& [name, bytes] : expected_before) {
     if (name.back() != '/' && after_files.count(name) == 0) ++renamed;
     if (round.named.count(name) != 0) continue;
