@@ -60,7 +60,7 @@ TEST_F(TerminalTest, AStartInMidLineBeginsOnAFreshLine) {
   // Standard input from elsewhere changes nothing: the cursor is asked of the terminal.
   for (const char* input : {"", " < /dev/null"}) {
     SCOPED_TRACE(*input ? "input redirected" : "input from the terminal");
-    TmuxSession tmux("printf 'left-here'; COMSPEC= " + BuildProgram("sonvia") + " -x" + input +
+    TmuxSession tmux("printf 'left-here'; COMSPEC= " + ShellQuoted(BuildProgram("sonvia")) + " -x" + input +
                          "; echo \"done-$?\"; sleep 60",
                      60, 20);
     ASSERT_TRUE(tmux.ok());
@@ -95,7 +95,8 @@ TEST_F(TerminalTest, TheOutputNamePromptAnswersBelowTheTypedName) {
       {" present.txt", "", "[present.txt]\n"},
   };
   for (const Case& c : cases) {
-    TmuxSession tmux("cd " + dir.path() + " && " + BuildProgram("output_name_prompt") + c.args +
+    TmuxSession tmux("cd " + ShellQuoted(dir.path()) + " && " + ShellQuoted(BuildProgram("output_name_prompt")) +
+                         c.args +
                          "; echo \"done-$?\"; sleep 60",
                      60, 20);
     ASSERT_TRUE(tmux.ok());
