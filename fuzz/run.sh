@@ -63,9 +63,13 @@ max_len() {
   esac
 }
 
-pids=()
+# Every name checked before any target starts, so that a wrong one leaves none running.
 for t in "${targets[@]}"; do
   [ -x "build-fuzz/bin/${t}_fuzz" ] || { echo "fuzz: no target $t" >&2; exit 2; }
+done
+
+pids=()
+for t in "${targets[@]}"; do
   grown=$work/$t/grown
   if [ -n "${SONVIA_FUZZ_CORPUS:-}" ]; then grown=$SONVIA_FUZZ_CORPUS/$t; fi
   mkdir -p "$grown" "$work/$t/artifacts"

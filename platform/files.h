@@ -39,9 +39,10 @@ void SetAttributes(std::string_view name, uint8_t attr);
 // Removes a file; a failure leaves an I/O error pending.
 void EraseFile(std::string_view name);
 
-// Opens the process's standard output for writing as a plain byte stream. A failure
-// leaves an I/O error pending: 6 when standard output is closed, 5 when it is open
-// for reading only (POSIX). Counts as a file open for injected faults; does nothing
+// Makes sure the process's standard output is open for writing (the console writes
+// its bytes there already; nothing is reopened). A failure leaves an I/O error
+// pending: 6 when standard output is closed, 5 when it is open for reading only
+// (POSIX). Counts as a file open for injected faults; does nothing
 // while an error is pending.
 void OpenStandardOutput();
 

@@ -76,6 +76,18 @@ void GiveTerminalBack() {
   }
 }
 
+void OnStopSignal(int);
+
+// Interrupted system calls resume: a write blocked when the program is stopped must go
+// on after `fg` rather than fail (stdio would keep the failure as an error).
+void Catch(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
 void OnEndingSignal(int signal_number) {
   GiveTerminalBack();
   ::signal(signal_number, SIG_DFL);
@@ -92,7 +104,7 @@ void OnStopSignal(int) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stopped here until continued
-  ::signal(SIGTSTP, OnStopSignal);
+  Catch(SIGTSTP, OnStopSignal);
   if (was_raw) {
     const termios raw = RawOf(normal_mode);
     tcsetattr(input_fd, TCSANOW, &raw);
@@ -105,14 +117,13 @@ void CatchTerminalSignals() {
   static bool done = false;
   if (done) return;
   done = true;
-  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+  // SIGPIPE: output into a pipe whose reader has gone; SIGABRT: abort(), after an
+  // exception nobody caught too.
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT, SIGTSTP}) {
     struct sigaction old {};
     // A signal the parent ignores stays ignored (nohup, a background job).
     if (sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = s == SIGTSTP ? OnStopSignal : OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(s, &action, nullptr);
+    Catch(s, s == SIGTSTP ? OnStopSignal : OnEndingSignal);
   }
 }
 

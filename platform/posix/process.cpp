@@ -43,10 +43,13 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
     return code;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int waited;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
   TheConsole().Reclaim();
-  last_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A child whose end cannot be learnt (SIGCHLD ignored by whoever started us) has no
+  // exit status: it must not count as one that ended with 0.
+  last_status = waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   SetDosError(0);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/posix/terminal_keys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -94,7 +95,9 @@ std::optional<SpecialKey> TildeKey(int n, bool& shifted) {
 std::vector<int> Parameters(std::string_view text) {
   std::vector<int> numbers{0};
   for (const char c : text) {
-    if (c >= '0' && c <= '9') numbers.back() = numbers.back() * 10 + (c - '0');
+    // Held below 100000: no key has a larger number, and a long garbled run of digits
+    // must not overflow.
+    if (c >= '0' && c <= '9') numbers.back() = std::min(numbers.back() * 10 + (c - '0'), 99999);
     else if (c == ';') numbers.push_back(0);
   }
   return numbers;

@@ -56,6 +56,7 @@ TEST(KeyDecoder, SequencesOfTheCommonTerminalsGiveTheDosKeyCodes) {
       {"Alt with Backspace and Enter", "\x1b\x7f\x1b\r", Special(14) + Special(28)},
       {"the keypad in application mode", "\x1bOM\x1bOp\x1bOy\x1bOk", "\r09+"},
       {"an unknown sequence is dropped whole", "a\x1b[99~b\x1b[1;5Xc\x1b[?1;2cd", "abcd"},
+      {"a garbled run of digits is no key", "a\x1b[99999999999999999999~b\x1b[99999999999999999999;5~", "ab"},
       {"a lone Escape at the end", "x\x1b", "x\x1b"},
       {"two Escapes", "\x1b\x1b", "\x1b\x1b"},
       {"Escape and a control byte", "\x1b\x01", std::string("\x1b\x01")},

@@ -492,12 +492,7 @@ class RedirectedOutput : public Win32Keyboard<ModelConsole> {
 
 bool SetupSystemConsole() {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  bool usable = out != nullptr && out != INVALID_HANDLE_VALUE;
-  if (usable) {
-    SetLastError(NO_ERROR);
-    usable = GetFileType(out) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
-  }
-  if (!usable) {
+  if (!win32::StandardOutputIsOpen()) {
     ReportOnStandardError("No way to get the console handle\r\n");
     return false;
   }

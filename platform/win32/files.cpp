@@ -81,14 +81,7 @@ void OpenStandardOutput() {
     RaiseIoError(code);
     return;
   }
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  bool open = out != nullptr && out != INVALID_HANDLE_VALUE;
-  if (open) {
-    // A handle that was closed behind the process's back has no file type.
-    SetLastError(NO_ERROR);
-    open = GetFileType(out) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
-  }
-  if (!open) RaiseIoError(6);
+  if (!win32::StandardOutputIsOpen()) RaiseIoError(6);
 }
 
 }  // namespace platform

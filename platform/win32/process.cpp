@@ -37,6 +37,7 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
     }
   }
   if (code != 0) {
+    TheConsole().Reclaim();  // the console's mode is ours again, no child or not
     SetDosError(code);
     return code;
   }

@@ -57,6 +57,15 @@ inline bool IsDirectory(const char* path) {
   return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// True when standard output is a handle the process can write to: a handle closed
+// behind the process's back has no file type.
+inline bool StandardOutputIsOpen() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(out) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
+
 // The text of a call in the manner of GetCurrentDirectoryA: `call(buffer, size)` gives
 // the length written, or the size it needs when the buffer is too small, or 0 on a
 // failure (then `fallback`).
