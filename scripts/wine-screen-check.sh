@@ -85,8 +85,9 @@ shot() {
 }
 
 # Waits up to a minute (Wine draws its console slowly) for the probe to reach step $1
-# and prints the shot then: once the cursor stands where the probe says and the pane
-# has stayed the same for three looks in a row.
+# and writes the shot then to $probe_dir/$1.shot: once the cursor stands where the
+# probe says and the pane has stayed the same for three looks in a row. If it never
+# comes, it says so on standard error and ends the check.
 step() {
   local file="$probe_dir/$1" want same=0 last="" now
   for _ in $(seq 1 600); do
@@ -94,8 +95,8 @@ step() {
     sleep 0.1
   done
   if [ ! -f "$file" ]; then
-    echo "The probe did not reach the step $1 within a minute."
-    tmux -S "$socket" capture-pane -p -t screen
+    echo "The probe did not reach the step $1 within a minute." >&2
+    tmux -S "$socket" capture-pane -p -t screen >&2
     exit 1
   fi
   want=$(cat "$file")
@@ -104,7 +105,7 @@ step() {
     if [ "$(tail -n 1 <<<"$now")" = "$want" ] && [ "$now" = "$last" ]; then
       same=$((same + 1))
       if [ "$same" -ge 2 ]; then
-        printf '%s\n' "$now"
+        printf '%s\n' "$now" > "$probe_dir/$1.shot"
         return 0
       fi
     else
@@ -113,8 +114,8 @@ step() {
     last=$now
     sleep 0.1
   done
-  echo "The pane did not settle at the step $1 (cursor $want) within a minute."
-  tmux -S "$socket" capture-pane -p -t screen
+  echo "The pane did not settle at the step $1 (cursor $want) within a minute." >&2
+  tmux -S "$socket" capture-pane -p -t screen >&2
   exit 1
 }
 
@@ -144,10 +145,13 @@ check() {
     > "$probe_dir.sh"
   tmux -S "$socket" -f /dev/null new-session -d -s screen -x "$columns" -y "$rows" "bash $(printf '%q' "$probe_dir.sh")"
 
-  local saved=("$(step scene)")
+  local saved
+  step scene
+  saved=("$(cat "$probe_dir/scene.shot")")
   for d in $(seq 1 "$depth"); do
     tmux -S "$socket" send-keys -t screen Space
-    saved+=("$(step "over-$d")")
+    step "over-$d"
+    saved+=("$(cat "$probe_dir/over-$d.shot")")
     if [ "${saved[$d]}" = "${saved[$((d - 1))]}" ]; then
       echo "Drawing over (step over-$d) changed nothing."
       failures=$((failures + 1))
@@ -155,7 +159,7 @@ check() {
   done
   for d in $(seq "$depth" -1 1); do
     tmux -S "$socket" send-keys -t screen Space
-    step "restored-$d" >/dev/null
+    step "restored-$d"
     expect_shot "the one saved before step over-$d" "${saved[$((d - 1))]}"
   done
 
@@ -164,7 +168,7 @@ check() {
   # window's edge and goes on in row 8 from column 21, in the colours of the cell
   # before it, and the cursor ends on column 42.
   tmux -S "$socket" send-keys -t screen Space
-  step written >/dev/null
+  step written
   local expected
   expected=$(awk -F '\t' -v OFS='\t' -v text="0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ" '
     NR == 7 { colours = substr($35, 2) }

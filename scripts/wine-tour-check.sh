@@ -43,7 +43,13 @@ expect_line "┌─────────────────┐ ╒══
 expect_line "└─────────────────┘ ╘═════════════════╛ └─────────────────┘ ╙─────────────────╜"
 expect_line "Grouped 2.147.483.647"
 expect_line " Play a tune (18 seconds)? J/N [ ]"
-expect_equal "cursor" "32 21" "$(tmux -S "$socket" display-message -p -t tour '#{cursor_x} #{cursor_y}')"
+# The console gets the cursor last, maybe a moment after the prompt's text.
+cursor() { tmux -S "$socket" display-message -p -t tour '#{cursor_x} #{cursor_y}'; }
+for _ in $(seq 1 100); do
+  [ "$(cursor)" = "32 21" ] && break
+  sleep 0.1
+done
+expect_equal "cursor" "32 21" "$(cursor)"
 # The shaded frame's top-left corner: the colour codes between the double frame's ╕
 # and it must name a grey ground (47) and light blue (94, or 34 in bold).
 codes=$(pane -e | sed -n 11p | sed -e 's/.*╕//' -e 's/┌.*//')

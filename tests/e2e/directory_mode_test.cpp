@@ -20,9 +20,9 @@ namespace {
 using testing_support::BuildProgram;
 using testing_support::Files;
 using testing_support::MakeDir;
-using testing_support::ReadFile;
 using testing_support::RunOptions;
 using testing_support::RunResult;
+using testing_support::Snapshot;
 using testing_support::ScopedTempDir;
 using Lines = std::vector<std::string>;
 
@@ -33,29 +33,6 @@ const std::string kNoName = "Directory \"\" does not exist using current directo
 Lines FatalScreen(const std::string& message) {
   return {"----=[ Sonvia - Fatal Error ]=" + std::string(48, '-'), "", message, "",
           "Internal version sonvia 1.4 2001/02/23 17:25:20"};
-}
-
-// The entries under `dir` at every depth, as the platform's own search gives their
-// names (so that on Windows they are in the same code page as the tool's lines), in
-// the form Populate takes: a folder ends in "/", a file maps to its contents.
-void ListInto(const std::string& dir, const std::string& prefix, Files& files) {
-  platform::DirSearch search;
-  for (bool found = search.First(dir + "/*.*", platform::kAttrAnyFile); found; found = search.Next()) {
-    const platform::DirEntry entry = search.entry();
-    if (entry.name == "." || entry.name == "..") continue;
-    if ((entry.attr & platform::kAttrDirectory) != 0) {
-      files[prefix + entry.name + "/"] = "";
-      ListInto(dir + "/" + entry.name, prefix + entry.name + "/", files);
-    } else {
-      files[prefix + entry.name] = ReadFile(dir + "/" + entry.name).value_or("<unreadable>");
-    }
-  }
-}
-
-Files Listing(const std::string& dir) {
-  Files files;
-  ListInto(dir, "", files);
-  return files;
 }
 
 // The lines after the start-up lines (an empty line, the title line, an empty line).
@@ -141,11 +118,14 @@ TEST_P(DirectoryModeRow, ConvertsAsTheRowSays) {
   if (row.only == Only::kWindows) GTEST_SKIP() << "a Windows case";
 #endif
   ScopedTempDir dir;
+  bool refused = false;
   try {
     testing_support::Populate(dir.path(), row.before);
   } catch (...) {
+    refused = true;
   }
-  if (Listing(dir.path()) != row.before) GTEST_SKIP() << "this file system cannot hold these names";
+  if (refused) GTEST_SKIP() << "this file system cannot hold these names";
+  ASSERT_EQ(Snapshot(dir.path()), row.before);
   std::string comspec = WithDir(row.comspec, dir.path());
   if (comspec.empty()) {
     const std::optional<std::string> interpreter = testing_support::DefaultInterpreter();
@@ -168,7 +148,7 @@ TEST_P(DirectoryModeRow, ConvertsAsTheRowSays) {
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(row.head.size())), row.head);
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(row.head.size()));
   ExpectLinesInAnyOrder(row.lines, lines);
-  EXPECT_EQ(Listing(dir.path()), row.after);
+  EXPECT_EQ(Snapshot(dir.path()), row.after);
 }
 
 const std::string kLong = LongName();
@@ -385,7 +365,7 @@ TEST_F(DirectoryModeWithInterpreter, PathsLongerThan255AreNeverCut) {
   above.cwd = parent;
   EXPECT_EQ(Convert({"-d", "Music Collection/In_Collection/..", "-u"}, above),
             Lines{"In_Collection -> In_Collection" + kUnchanged});
-  EXPECT_EQ(Listing(parent + "/Music"), (Files{{"Wrong Folder/", ""}}));
+  EXPECT_EQ(Snapshot(parent + "/Music"), (Files{{"Wrong Folder/", ""}}));
 #endif
 }
 
@@ -405,7 +385,7 @@ TEST_F(DirectoryModeWithInterpreter, HiddenFolderGetsNoLine) {
     if (search.entry().name == "Hidden Folder") GTEST_SKIP() << "this file system keeps no hidden attribute";
 
   EXPECT_EQ(Convert({"-d", ".", "-u"}), Lines{"Shown Folder -> Shown_Folder" + kMoved});
-  EXPECT_EQ(Listing(dir_.path()), (Files{{"Hidden Folder/", ""}, {"Shown_Folder/", ""}}));
+  EXPECT_EQ(Snapshot(dir_.path()), (Files{{"Hidden Folder/", ""}, {"Shown_Folder/", ""}}));
 #endif
 }
 
@@ -420,7 +400,7 @@ TEST_F(DirectoryModeWithInterpreter, OfTwoFoldersWithOneNewNameTheFirstMetGetsIt
   const std::string second = lines[2].substr(0, 3);
   EXPECT_EQ(lines[1], first + " -> C\xff" "D" + kMoved);
   EXPECT_EQ(lines[2], second + " -> C\xff" "D  Res= - SKIPPED (name exists)");
-  EXPECT_EQ(Listing(dir_.path()), (Files{{second + "/", ""}, {"C\xff" "D/", ""}}));
+  EXPECT_EQ(Snapshot(dir_.path()), (Files{{second + "/", ""}, {"C\xff" "D/", ""}}));
 }
 
 // The test program itself, started as the echo child, stands in for the interpreter:
@@ -465,12 +445,14 @@ TEST_F(DirectoryModeEcho, PartialLineComesBeforeTheInterpreterAndTheCommandIsWho
 }
 
 TEST_F(DirectoryModeEcho, ControlCharactersAreReplaced) {
+  bool refused = false;
   try {
     testing_support::Populate(dir_.path(), {{"Tab\tName/", ""}});
   } catch (...) {
+    refused = true;
   }
-  if (Listing(dir_.path()) != Files{{"Tab\tName/", ""}})
-    GTEST_SKIP() << "this file system refuses control characters in a name";
+  if (refused) GTEST_SKIP() << "this file system refuses control characters in a name";
+  ASSERT_EQ(Snapshot(dir_.path()), (Files{{"Tab\tName/", ""}}));
 
   const RunResult result = RunWithEcho({"-d", "-u"});
 

@@ -14,11 +14,13 @@
 //
 // Directory mode: random folder trees (blanks, underscores, 255, control bytes, UTF-8,
 // dots, case twins, files and folders inside). After a run every file is there with
-// its contents, only immediate subfolders were renamed and only by the rule, none was
-// merged or lost, and a second run changes nothing.
+// its contents, none was merged or lost, each immediate subfolder has its line and
+// carries its converted name unless the line says why not (a skip with its cause, a
+// refusal of the interpreter's), and a second run changes nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tool/directory_mode.h"
 
 namespace {
 
@@ -181,9 +185,11 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
          });
 }
 
-RunResult RunSonvia(const fs::path& cwd, const std::vector<std::string>& args, std::optional<std::string> comspec) {
+RunResult RunSonvia(const fs::path& cwd, const std::vector<std::string>& args, std::optional<std::string> comspec,
+                    bool errors_to_out = false) {
   RunOptions options;
   options.cwd = cwd.string();
+  options.errors_to_out = errors_to_out;
 #ifdef _WIN32
   // Wine's registry names its cmd.exe; only the preview sets COMSPEC here.
   if (comspec) options.env["COMSPEC"] = *comspec;
@@ -272,6 +278,7 @@ struct PlaylistRound {
   std::vector<std::string> args;
   enum class Kind { kRun, kPreviewFirst, kUsersScriptFile, kLeftBehindScript } kind = Kind::kRun;
   std::string script_entry;          // the name of the file of the script's name, if any
+  std::map<std::string, std::string> target_of_line;  // a path line written for a file -> that file
 };
 
 // A path line that reaches the file `path` (relative to `work`), in one of the ways a
@@ -386,7 +393,9 @@ PlaylistRound MakePlaylistRound(Random& r) {
       p += r.Pick(others) + LineEnd(r);
     }
     if (r.OneIn(6)) p += StrayPathLine(r, targets) + LineEnd(r);  // counted as a line, or taken as a path line
-    p += entry_line() + LineEnd(r) + PathLineFor(r, target) + LineEnd(r);
+    const std::string entry = entry_line(), path_line = PathLineFor(r, target);
+    round.target_of_line[path_line] = target;
+    p += entry + LineEnd(r) + path_line + LineEnd(r);
     if (r.OneIn(5)) p += entry_line() + LineEnd(r) + StrayPathLine(r, targets) + LineEnd(r);
     if (!long_keep.empty() && r.OneIn(3)) p += entry_line() + LineEnd(r) + long_keep + "/x" + LineEnd(r);
     // Byte 26 at the start of a line ends the playlist there.
@@ -422,6 +431,82 @@ bool HoldsScript(const Tree& tree) {
   return false;
 }
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
+  return text;
+}
+
+// A name of a batch file's line as the interpreter takes it: "%%" stands for "%".
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+  }
+  return out;
+}
+
+// The (path, new name) pairs of a script's ren lines, as the interpreter takes them.
+std::vector<std::pair<std::string, std::string>> RenameLines(const std::string& script) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const std::string& line : testing_support::SplitCrLf(script)) {
+    if (!line.starts_with("ren \"")) continue;
+    const std::size_t end_path = line.find('"', 5);
+    if (end_path == std::string::npos || line.compare(end_path, 3, "\" \"") != 0 || !line.ends_with("\"")) continue;
+    pairs.emplace_back(Unescaped(line.substr(5, end_path - 5)),
+                       Unescaped(line.substr(end_path + 3, line.size() - end_path - 4)));
+  }
+  return pairs;
+}
+
+// A name Windows keeps for a device, with any extension: CON, NUL, PRN, AUX, COM1...
+bool IsDeviceName(const std::string& name) {
+  const std::string stem = Lower(name.substr(0, name.find('.')));
+  return stem == "con" || stem == "nul" || stem == "prn" || stem == "aux" ||
+         (stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && std::isdigit(static_cast<unsigned char>(stem[3])));
+}
+
+// Every file whose own path line got a ren line in the script ends under its new name,
+// where nothing else could stand in the way: no other ren line may reach the file or
+// its new name (by holding either name, or a wildcard), no entry of its folder nor
+// other ren line has that name already, and no case twin makes its path ambiguous. On
+// Windows only names it can hold are followed (printable ASCII, none of < > : |, no
+// device name, no trailing blank or dot, within MAX_PATH): cmd.exe reads the script in its own code page.
+void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, const std::string& script,
+                            const Tree& before, const Tree& after, const std::string& output) {
+  const auto renames = RenameLines(script);
+  for (std::size_t i = 0; i < renames.size(); ++i) {
+    const auto& [path, new_name] = renames[i];
+    const auto target = round.target_of_line.find(path);
+    if (target == round.target_of_line.end()) continue;
+    const std::string& file = target->second;
+    const std::string folder = Folder(file), old_name = Lower(file.substr(folder.size()));
+    bool clear = path.find_first_of("*?") == std::string::npos && new_name.find_first_of("*?/\\") == std::string::npos;
+    if (kWindows)
+      clear = clear && !new_name.empty() && new_name.back() != ' ' && new_name.back() != '.' &&
+              new_name.find_first_of("<>:|") == std::string::npos && !IsDeviceName(new_name) &&
+              std::all_of(new_name.begin(), new_name.end(),
+                          [](char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 128; }) &&
+              work.string().size() + 1 + folder.size() + new_name.size() < 260;
+    for (std::size_t j = 0; j < renames.size() && clear; ++j) {
+      if (j == i) continue;
+      const std::string other = Lower(renames[j].first);
+      clear = other.find_first_of("*?") == std::string::npos && other.find(old_name) == std::string::npos &&
+              other.find(Lower(new_name)) == std::string::npos && !SameIgnoringAsciiCase(renames[j].second, new_name);
+    }
+    for (const auto& [name, bytes] : before) {
+      if (!clear || !name.starts_with(folder) || name == file) continue;
+      const std::string in_folder = name.substr(folder.size(), name.find('/', folder.size()) - folder.size());
+      clear = !SameIgnoringAsciiCase(in_folder, new_name) && Lower(in_folder) != old_name;
+    }
+    if (!clear) continue;
+    const auto now = after.find(folder + new_name);
+    EXPECT_TRUE(now != after.end() && now->second == before.at(file))
+        << Shown(file) << " did not become " << Shown(new_name) << " as the script said\n" << script << output
+        << Shown(after);
+  }
+}
+
 // Adds to `renamed` the files whose names the run changed.
 void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   const PlaylistRound round = MakePlaylistRound(r);
@@ -432,13 +517,18 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   SCOPED_TRACE(label + ", arguments " + testing::PrintToString(round.args) + ", playlist " +
                testing::PrintToString(round.playlist));
 
-  if (round.kind == PlaylistRound::Kind::kPreviewFirst) {
+  // A preview shows the script the run will carry out; in a plain round it is then
+  // taken away again.
+  std::string script;
+  if (round.kind == PlaylistRound::Kind::kPreviewFirst || round.kind == PlaylistRound::Kind::kRun) {
     const RunResult preview = RunSonvia(scratch.work, round.args, "");
     EXPECT_EQ(preview.exit_code, 0) << preview.out << preview.err;
     Tree with_script = TreeOf(scratch.work);
     EXPECT_TRUE(with_script.count("Kalvo.Bat")) << "the preview's script is missing";
+    script = with_script["Kalvo.Bat"];
     with_script.erase("Kalvo.Bat");
     EXPECT_EQ(with_script, before) << "a preview changed files:\n" << Shown(with_script);
+    if (round.kind == PlaylistRound::Kind::kRun) fs::remove(scratch.work / "Kalvo.Bat");
   }
   const RunResult run = RunSonvia(scratch.work, round.args, std::nullopt);
   const std::string output = run.out + run.err;
@@ -463,6 +553,8 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   EXPECT_EQ(FileContents(after_files), FileContents(expected_before)) << "contents lost or added\n" << output << Shown(after);
   EXPECT_EQ(FolderOfEachContent(after_files), FolderOfEachContent(expected_before))
       << "a file left its folder\n" << output << Shown(after);
+  if (run.exit_code == 0 && output.find("nothing renamed") == std::string::npos)
+    ExpectScriptCarriedOut(round, scratch.work, script, expected_before, after_files, output);
   for (const auto& [name, bytes] : expected_before) {
     if (name.back() != '/' && after_files.count(name) == 0) ++renamed;
     if (round.named.count(name) != 0) continue;
@@ -499,13 +591,46 @@ std::string FolderName(Random& r) {
 
 bool Blank(unsigned char c) { return c <= 32 || c == '/' || c == '_' || c == 239 || c == 255; }
 
-// Only bytes of the blank set changed, each to the replacement.
+// Only bytes of the blank set changed, each to the replacement, and every ASCII one
+// did (no UTF-8 character holds one; which 239s and 255s do is the conversion's own
+// affair).
 bool ConvertedByTheRule(const std::string& old_name, const std::string& new_name, char replacement) {
   if (old_name.size() != new_name.size()) return false;
-  for (std::size_t i = 0; i < old_name.size(); ++i)
-    if (old_name[i] != new_name[i] && !(Blank(static_cast<unsigned char>(old_name[i])) && new_name[i] == replacement))
-      return false;
+  for (std::size_t i = 0; i < old_name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(old_name[i]);
+    if (old_name[i] != new_name[i] && !(Blank(c) && new_name[i] == replacement)) return false;
+    if (Blank(c) && c < 128 && new_name[i] != replacement) return false;
+  }
   return true;
+}
+
+// A folder's name as sonvia sees it (on Windows in the ANSI code page), or nothing
+// when that code page cannot hold it and sonvia sees "?" in its place.
+std::optional<std::string> ToolName(const std::string& name) {
+  const fs::path path = PathOf(name);
+  std::string bytes = testing_support::NameOf(path);
+  if (testing_support::PathOf(bytes) != path) return std::nullopt;
+  return bytes;
+}
+
+// Whether a folder's " - SKIPPED (...)" had its cause: `names` are the entries beside
+// it, before the run and after, as sonvia sees them.
+bool SkipIsDue(const std::string& reason, const std::string& old_name, const std::string& new_name,
+               const std::set<std::string>& names) {
+  if (reason == "unchanged") return new_name == old_name;
+  if (reason == "name holds a double quote") return old_name.find('"') != std::string::npos;
+  if (reason == "name holds a percent sign") return kWindows && old_name.find('%') != std::string::npos;
+  if (reason == "name exists")
+    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return kWindows ? SameIgnoringAsciiCase(name, new_name) : name == new_name;
+    });
+  return false;
+}
+
+// The names of the entries directly in a tree, as sonvia sees them.
+void AddTopNames(const Tree& tree, std::set<std::string>& names) {
+  for (const auto& [path, bytes] : tree)
+    if (const std::optional<std::string> name = ToolName(path.substr(0, path.find('/')))) names.insert(*name);
 }
 
 // The immediate subfolders of a tree, each with what it holds (relative to itself).
@@ -570,7 +695,8 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
   if (underscores) args.insert(args.begin() + static_cast<std::ptrdiff_t>(r.Below(args.size() + 1)), "-u");
   SCOPED_TRACE(label + ", arguments " + testing::PrintToString(args) + ", folders:\n" + Shown(before));
 
-  const RunResult run = RunSonvia(cwd, args, std::nullopt);
+  // The interpreter's messages, on the line of their folder.
+  const RunResult run = RunSonvia(cwd, args, std::nullopt, true);
   const std::string output = run.out + run.err;
   EXPECT_EQ(run.exit_code, 0) << output;
   scratch.ExpectNothingBesideChanged();
@@ -586,6 +712,9 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
   const std::map<std::string, Tree> old_folders = Subfolders(before), new_folders = Subfolders(after);
   EXPECT_EQ(new_folders.size(), old_folders.size()) << "a folder was merged or lost\n" << output << Shown(after);
   const char replacement = underscores ? '_' : '\xFF';
+  std::set<std::string> names_beside;
+  AddTopNames(before, names_beside);
+  AddTopNames(after, names_beside);
   for (const auto& [old_name, inside] : old_folders) {
     const auto match = std::find_if(new_folders.begin(), new_folders.end(), [&](const auto& f) { return f.second == inside; });
     if (match == new_folders.end()) {
@@ -596,10 +725,42 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
     if (new_name != old_name) ++renamed;
     if (old_name[0] == '.') {
       EXPECT_EQ(new_name, old_name) << "a dot folder was renamed\n" << output;
+      continue;
     }
-    if (!kWindows) {
-      EXPECT_TRUE(ConvertedByTheRule(old_name, new_name, replacement))
+    // Each folder has its line, "old -> converted  Res=", and ends under the converted
+    // name unless the line says why not: skipped, or a message of the interpreter's
+    // (a move it refused) before the figures.
+    const std::optional<std::string> old_seen = ToolName(old_name), new_seen = ToolName(new_name);
+    if (!old_seen || !new_seen) continue;
+    const std::string converted = tool::ConvertDirectoryName(*old_seen, static_cast<uint8_t>(replacement));
+    EXPECT_TRUE(ConvertedByTheRule(*old_seen, converted, replacement))
+        << Shown(*old_seen) << " converts to " << Shown(converted);
+    const std::string head = "\r\n" + *old_seen + " -> " + converted + "  Res=";
+    const std::size_t at = run.out.find(head);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "no line " << Shown(head) << "\n" << output;
+      continue;
+    }
+    // What follows "Res=": the rest of the line, or through the figures, which may come
+    // after lines of the interpreter's.
+    const std::size_t from = at + head.size();
+    const std::size_t end = run.out.find(run.out.compare(from, 3, " - ") == 0 ? "\r\n" : " (dos)\r\n", from);
+    const std::string rest = run.out.substr(from, end == std::string::npos ? end : run.out.find("\r\n", end) - from);
+    const std::string line = Shown(head.substr(2) + rest);
+    const std::string skipped = " - SKIPPED (";
+    if (rest.starts_with(skipped) && rest.ends_with(")")) {
+      const std::string reason = rest.substr(skipped.size(), rest.size() - skipped.size() - 1);
+      EXPECT_EQ(new_name, old_name) << "a folder was renamed although skipped: " << line << "\n" << output;
+      EXPECT_TRUE(SkipIsDue(reason, *old_seen, converted, names_beside))
+          << "skipped without cause: " << line << "\n" << output << Shown(after);
+    } else if (const std::string figures = "0 (io)/0 (dos)"; rest == figures) {
+      EXPECT_EQ(Shown(*new_seen), Shown(converted)) << "not renamed as its line says: " << line << "\n"
+                                                    << output << Shown(after);
+    } else if (rest.ends_with(figures) && !std::isdigit(static_cast<unsigned char>(rest[rest.size() - figures.size() - 1]))) {
+      EXPECT_TRUE(new_name == old_name || *new_seen == converted)
           << Shown(old_name) << " became " << Shown(new_name) << "\n" << output;
+    } else {
+      ADD_FAILURE() << "figures other than 0 though the interpreter is there: " << line << "\n" << output;
     }
   }
 

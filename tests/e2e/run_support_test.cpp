@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -46,6 +47,17 @@ TEST(RunSupportTest, AnOverrideReplacesTheVariableWhateverItsLetterCase) {
   const auto r = RunCaptured(BuildProgram("e2e_test"), {}, options);
   _putenv_s("SONVIA_TEST_CHILD_EXIT", "");
   EXPECT_EQ(r.exit_code, 3);
+}
+#endif
+
+#ifndef _WIN32
+// The panes' shell commands quote names with ShellQuoted: the shell must get each back whole.
+TEST(RunSupportTest, AShellQuotedTextReachesTheShellAsItWas) {
+  for (const std::string text : {"plain", "with blank", "it's", "'", "''x''", "$HOME `id` \\ \"q\" *", ""}) {
+    const auto r = RunCaptured("/bin/sh", {"-c", "printf %s " + testing_support::ShellQuoted(text)});
+    EXPECT_EQ(r.out, text);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
 }
 #endif
 

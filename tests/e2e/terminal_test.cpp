@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -59,7 +60,7 @@ TEST_F(TerminalTest, AStartInMidLineBeginsOnAFreshLine) {
   // Standard input from elsewhere changes nothing: the cursor is asked of the terminal.
   for (const char* input : {"", " < /dev/null"}) {
     SCOPED_TRACE(*input ? "input redirected" : "input from the terminal");
-    TmuxSession tmux("printf 'left-here'; COMSPEC= " + BuildProgram("sonvia") + " -x" + input +
+    TmuxSession tmux("printf 'left-here'; COMSPEC= " + ShellQuoted(BuildProgram("sonvia")) + " -x" + input +
                          "; echo \"done-$?\"; sleep 60",
                      60, 20);
     ASSERT_TRUE(tmux.ok());
@@ -94,7 +95,8 @@ TEST_F(TerminalTest, TheOutputNamePromptAnswersBelowTheTypedName) {
       {" present.txt", "", "[present.txt]\n"},
   };
   for (const Case& c : cases) {
-    TmuxSession tmux("cd " + dir.path() + " && " + BuildProgram("output_name_prompt") + c.args +
+    TmuxSession tmux("cd " + ShellQuoted(dir.path()) + " && " + ShellQuoted(BuildProgram("output_name_prompt")) +
+                         c.args +
                          "; echo \"done-$?\"; sleep 60",
                      60, 20);
     ASSERT_TRUE(tmux.ok());
@@ -118,6 +120,9 @@ TEST_F(TerminalTest, TheScreenShowsTheCellModelCellByCell) {
   model >> width >> height >> cursor_x >> cursor_y;
   ASSERT_EQ(width, kColumns);
   ASSERT_EQ(height, kRows);
+  // The terminal gets the cursor last: once it stands there, the pane is whole.
+  const std::pair<int, int> cursor(cursor_x - 1, cursor_y - 1);
+  EXPECT_TRUE(WaitUntil([&] { return tmux.Cursor() == cursor; })) << tmux.Capture();
   const std::vector<std::vector<PaneCell>> screen = testing_support::PaneGrid(tmux.CaptureColumns(), kColumns, kRows);
   for (int row = 1; row <= kRows; ++row) {
     std::string hex;
@@ -140,7 +145,7 @@ TEST_F(TerminalTest, TheScreenShowsTheCellModelCellByCell) {
           << " against '" << shown[col].glyph() << "'/" << int(shown[col].attr);
     }
   }
-  EXPECT_EQ(tmux.Cursor(), std::make_pair(cursor_x - 1, cursor_y - 1));
+  EXPECT_EQ(tmux.Cursor(), cursor);
   // The row the last scroll took off the screen went to the terminal's history.
   EXPECT_NE(tmux.History().find("Hello, world"), std::string::npos) << tmux.History();
   // Spot checks of what the comparison above stands on.
@@ -240,6 +245,7 @@ TEST_F(TerminalTest, TheTerminalIsInItsNormalModeAfterEveryEnd) {
     EXPECT_TRUE(NormalMode(*ReadFile(dir / "stty"))) << *ReadFile(dir / "stty");
     if (std::string(c.action) == "divide") {
       // The runtime error's line comes after what the program wrote, not above it.
+      WaitUntil([&] { return tmux.Rows().size() >= 2 && tmux.Rows()[1].starts_with("Runtime error"); });
       const std::vector<std::string> rows = tmux.Rows();
       ASSERT_GE(rows.size(), 2u);
       EXPECT_EQ(rows[0], "before the end");
@@ -256,10 +262,14 @@ TEST_F(TerminalTest, AChildSeesTheTerminalInItsNormalModeAndItsOutputStays) {
   ASSERT_TRUE(tmux.ok());
   ASSERT_TRUE(WaitForFile("ready"));
   EXPECT_TRUE(NormalMode(*ReadFile(dir_ / "child-stty")));
-  const std::vector<std::string> rows = tmux.Rows();
-  ASSERT_GE(rows.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
-            (std::vector<std::string>{"before the child", "child output", "after the child", ""}));
+  const std::vector<std::string> expected = {"before the child", "child output", "after the child", ""};
+  const auto first_rows = [&] {
+    const std::vector<std::string> rows = tmux.Rows();
+    return std::vector<std::string>(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(rows.size(), 4)));
+  };
+  // The probe's cursor comes last: once it stands on the fourth row, all is drawn.
+  WaitUntil([&] { return tmux.Cursor() == std::make_pair(0, 3) && first_rows() == expected; });
+  EXPECT_EQ(first_rows(), expected);
   EXPECT_EQ(tmux.Cursor(), std::make_pair(0, 3));
   tmux.SendKeys({"q"});
 }

@@ -60,7 +60,8 @@ TEST(TourTest, OnARealTerminalTheFramesAreBoxDrawingGlyphsInTheirColours) {
   if (!testing_support::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
   // The terminal is full of earlier output: the tour's 80 x 25 screen must cover it.
   testing_support::TmuxSession tmux(
-      "for i in $(seq 1 40); do printf '%0100d\\n' 0 | tr 0 '#'; done; " + BuildProgram("toolbox-tour") +
+      "for i in $(seq 1 40); do printf '%0100d\\n' 0 | tr 0 '#'; done; " +
+          testing_support::ShellQuoted(BuildProgram("toolbox-tour")) +
           "; echo \"done-$?\"; sleep 60",
       100, 30);
   ASSERT_TRUE(tmux.ok());

@@ -43,10 +43,12 @@ expect_same "pkg-config --modversion" "1.70" "$(pkg-config --modversion sonvia-t
   fail "building with pkg-config --cflags --libs sonvia-toolbox"
 expect_same "the pkg-config consumer's output" "$expected" "$("$scratch/pc-consumer" | od -c)"
 
-# The prefix comes from where the .pc file lies, so a moved tree still builds.
+# The prefix comes from where the .pc file lies, so a moved tree still builds, and
+# what it builds runs.
 mv "$prefix" "$scratch/moved"
 export PKG_CONFIG_PATH="$scratch/moved/lib/pkgconfig"
 # shellcheck disable=SC2046
 "$cxx" -std=c++20 "$here/consumer/main.cpp" -o "$scratch/moved-consumer" $(pkg-config --cflags --libs sonvia-toolbox) ||
   fail "building against a moved install tree"
+expect_same "the moved tree's consumer's output" "$expected" "$("$scratch/moved-consumer" | od -c)"
 echo "consumer: all checks passed"

@@ -16,7 +16,7 @@ fi
 
 # The help screen (exit code 1) has one line "-X ..." per option; each letter has its
 # entry (a .TP paragraph) in the page.
-letters=$({ "$sonvia" -? || true; } | tr -d '\r' | sed -n 's/^-\(.\) .*/\1/p')
+letters=$({ "$sonvia" '-?' || true; } | tr -d '\r' | sed -n 's/^-\(.\) .*/\1/p')
 [ -n "$letters" ] || fail "no option lines in the help screen"
 while read -r letter; do
   awk -v letter="$letter" 'prev == ".TP" && ($1 == ".B" || $1 == ".BR") && $2 == "\\-" letter { found = 1 }

@@ -9,6 +9,10 @@
 
 #include "tests/support/test_support.h"
 
+#ifdef _WIN32
+#include "platform/win32/windows_api.h"
+#endif
+
 namespace testing_support {
 
 ScopedTempDir::~ScopedTempDir() {
@@ -42,6 +46,32 @@ ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_
 }
 
 ScopedEnv::~ScopedEnv() { PutEnv(name_, saved_); }
+
+std::filesystem::path PathOf(const std::string& name) {
+#ifdef _WIN32
+  if (name.empty()) return {};
+  const int size = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
+  return wide;
+#else
+  return name;
+#endif
+}
+
+std::string NameOf(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring wide = path.generic_wstring();
+  if (wide.empty()) return {};
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string name(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), name.data(), size, nullptr, nullptr);
+  return name;
+#else
+  return path.generic_string();
+#endif
+}
 
 void WriteFile(const std::string& path, std::string_view bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -79,24 +109,25 @@ std::vector<std::string> ListDir(const std::string& dir) {
 
 void Populate(const std::string& dir, const Files& files) {
   for (const auto& [name, content] : files) {
-    const std::filesystem::path path = std::filesystem::path(dir) / name;
+    const std::filesystem::path path = PathOf(dir) / PathOf(name);
     if (!name.empty() && name.back() == '/') {
       std::filesystem::create_directories(path);
     } else {
       std::filesystem::create_directories(path.parent_path());
-      WriteFile(path.string(), content);
+      WriteFile(NameOf(path), content);
     }
   }
 }
 
 Files Snapshot(const std::string& dir) {
   Files files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    const std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
+  const std::filesystem::path top = PathOf(dir);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    const std::string name = NameOf(std::filesystem::relative(entry.path(), top));
     if (entry.is_directory() && !entry.is_symlink()) {
       files[name + "/"] = "";
     } else {
-      files[name] = ReadFile(entry.path().string()).value_or("<unreadable>");
+      files[name] = ReadFile(NameOf(entry.path())).value_or("<unreadable>");
     }
   }
   return files;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,6 +66,12 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
+// A name's bytes as the programs see them, and the path they name: on Windows the ANSI
+// code page of the A calls (std::filesystem would give UTF-8 back; a character the
+// code page lacks comes out as "?"), elsewhere the bytes themselves.
+std::filesystem::path PathOf(const std::string& name);
+std::string NameOf(const std::filesystem::path& path);
+
 void WriteFile(const std::string& path, std::string_view bytes);
 // Plain lines of text, ending in CR LF or LF, `length` bytes in all: padding that puts
 // what follows at an offset of choice, such as where a file's read buffer ends.
@@ -76,6 +83,7 @@ void MakeDir(const std::string& path);
 std::vector<std::string> ListDir(const std::string& dir);
 
 // A folder's contents: relative path -> bytes; a path ending in "/" is a directory.
+// Names are bytes as the programs' own calls see them: on Windows the ANSI code page.
 using Files = std::map<std::string, std::string>;
 // Makes every entry of `files` under `dir`, the folders on the way included.
 void Populate(const std::string& dir, const Files& files);

@@ -105,8 +105,13 @@ inline bool WaitUntil(const std::function<bool()>& done) {
   return done();
 }
 
-// `text` in single quotes, for the shell command a pane runs.
-inline std::string ShellQuoted(const std::string& text) { return "'" + text + "'"; }
+// `text` in single quotes, for the shell command a pane runs; a quote of its own ends
+// the quoting, is written escaped and starts it again.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 // Shell commands that put the terminal's settings, or the last exit code, into `path`
 // whole: a test waiting for the file never reads it half written.
@@ -133,12 +138,16 @@ inline bool NormalMode(const std::string& stty) {
 class TmuxSession {
  public:
   // False when tmux is missing, and the test skips; in CI, where every tool the tests
-  // need is installed, that is a failure of the test too.
+  // need is installed, that is a failure of the test too. tmux and CI are taken as the
+  // scripts take them: the first tmux on PATH; CI unset, "", 0, false, FALSE, False or
+  // no is off.
   static bool Available() {
-    if (access(kTmux, X_OK) == 0) return true;
+    if (!Program().empty()) return true;
     const char* ci = std::getenv("CI");
     const std::string value = ci != nullptr ? ci : "";
-    if (!value.empty() && value != "0" && value != "false" && value != "no") ADD_FAILURE() << "tmux is not installed";
+    for (const char* off : {"", "0", "false", "FALSE", "False", "no"})
+      if (value == off) return false;
+    ADD_FAILURE() << "tmux is not installed";
     return false;
   }
 
@@ -201,7 +210,7 @@ class TmuxSession {
   }
   // Everything the program in the pane sends to the terminal from now on goes into
   // the file `path` too.
-  void RecordOutput(const std::string& path) { Tmux({"pipe-pane", "-t", name_, "cat > '" + path + "'"}); }
+  void RecordOutput(const std::string& path) { Tmux({"pipe-pane", "-t", name_, "cat > " + ShellQuoted(path)}); }
 
   // The cursor, 0-based column and row of the pane.
   std::pair<int, int> Cursor() {
@@ -212,10 +221,22 @@ class TmuxSession {
   }
 
  private:
-  static constexpr const char* kTmux = "/usr/bin/tmux";
+  // The first tmux on PATH, or "".
+  static const std::string& Program() {
+    static const std::string program = [] {
+      const char* path = std::getenv("PATH");
+      std::istringstream dirs(path != nullptr ? path : "");
+      for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/tmux";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+      }
+      return std::string();
+    }();
+    return program;
+  }
   RunResult Tmux(std::vector<std::string> args) {
     args.insert(args.begin(), {"-S", socket_, "-f", "/dev/null"});
-    return Run(kTmux, args);
+    return Run(Program(), args);
   }
   ScopedTempDir dir_;
   std::string name_, socket_;
