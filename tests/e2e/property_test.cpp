@@ -95,7 +95,9 @@ std::string NameBytes(const fs::path& path) {
 #endif
 }
 
-fs::path PathOf(const std::string& bytes) {
+// The path that bytes from NameBytes stand for (testing_support::PathOf reads bytes in
+// the ANSI code page instead, as sonvia's own calls do).
+fs::path PathOfNameBytes(const std::string& bytes) {
 #ifdef _WIN32
   return fs::path(std::u8string(bytes.begin(), bytes.end()));
 #else
@@ -129,7 +131,7 @@ Tree TreeOf(const fs::path& dir) {
 
 void Make(const fs::path& dir, const Tree& tree) {
   for (const auto& [name, contents] : tree) {
-    const fs::path path = dir / PathOf(name);
+    const fs::path path = dir / PathOfNameBytes(name);
     if (name.back() == '/') {
       fs::create_directories(path);
     } else {
@@ -607,7 +609,7 @@ bool ConvertedByTheRule(const std::string& old_name, const std::string& new_name
 // A folder's name as sonvia sees it (on Windows in the ANSI code page), or nothing
 // when that code page cannot hold it and sonvia sees "?" in its place.
 std::optional<std::string> ToolName(const std::string& name) {
-  const fs::path path = PathOf(name);
+  const fs::path path = PathOfNameBytes(name);
   std::string bytes = testing_support::NameOf(path);
   if (testing_support::PathOf(bytes) != path) return std::nullopt;
   return bytes;
