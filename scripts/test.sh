@@ -19,7 +19,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-jobs=$(nproc)
+# SONVIA_JOBS caps the parallel jobs (where others share the machine).
+jobs=${SONVIA_JOBS:-$(nproc)}
 
 case "${CI:-}" in
   "" | 0 | false | FALSE | False | no) ci=false ;;
