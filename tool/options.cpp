@@ -1,5 +1,7 @@
 #include "tool/options.h"
 
+#include "platform/dir_search.h"
+#include "platform/errors.h"
 #include "platform/path_rules.h"
 #include "toolbox/essentials.h"
 
@@ -27,18 +29,37 @@ bool IsOption(std::string_view argument) {
   if (argument.empty()) return false;
   if (argument[0] == '-') return true;
   if (argument[0] != '/') return false;
-  // Where "/" separates the levels of a path, it also begins an absolute one.
-  if (platform::kPathRules.separator != '/' || argument.size() == 1) return true;
-  if (argument.find('/', 1) != std::string_view::npos) return false;
-  const std::string name(argument);
-  return !toolbox::LongFileExists(name) && !toolbox::LongFileExists(name + ".m3u") &&
-         !toolbox::LongFileExists(name + ".m3u8");
+  // Where "/" separates the levels of a path, it also begins an absolute one: only "/"
+  // and one letter are left to options, so that a mistyped path is never read as one.
+  return platform::kPathRules.separator != '/' || argument.size() <= 2;
 }
 
+namespace {
+
+// The names in double quotes, a blank between.
+Str255 QuotedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "\"" : " \"") + name + "\"";
+  return Str255(text);
+}
+
+// True when `name` is a file, not a directory: a folder beside the playlist ("songs"
+// beside songs.m3u) must not keep ".m3u" from being appended.
+bool IsPlaylistFile(const std::string& name) {
+  // A search that admits no directory finds files only.
+  platform::DirSearch search;
+  const bool found = search.First(name, platform::kAttrAnyFile & ~platform::kAttrDirectory);
+  return found && platform::DosError() == 0 && name.find_first_of("?*") == std::string::npos;
+}
+
+}  // namespace
+
 ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments) {
+  std::vector<std::string> names;
   for (const std::string& text : arguments) {
     if (!IsOption(text)) {
       TargetName = text;
+      names.push_back(text);
       continue;
     }
     const Str255 argument(text);  // as the "Known option" message shows it
@@ -54,13 +75,16 @@ ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments) {
       default: return {ArgumentsOutcome::kUnknownOption, argument};
     }
   }
+  // A name split by the shell ("My Music" unquoted) must not leave its last piece to
+  // name another folder or playlist.
+  if (names.size() > 1) return {ArgumentsOutcome::kMoreThanOneName, QuotedNames(names)};
   return {};
 }
 
 std::string DefaultedPlaylistName(std::string name) {
-  if (toolbox::LongFileExists(name) || name.find('.') != std::string::npos) return name;
+  if (IsPlaylistFile(name) || name.find('.') != std::string::npos) return name;
   // Many players save their playlists as ".m3u8"; the ".m3u" form still comes first.
-  if (!toolbox::LongFileExists(name + ".m3u") && toolbox::LongFileExists(name + ".m3u8")) return name + ".m3u8";
+  if (!IsPlaylistFile(name + ".m3u") && IsPlaylistFile(name + ".m3u8")) return name + ".m3u8";
   return name + ".m3u";
 }
 

@@ -55,29 +55,54 @@ TEST(ReadArgumentsTest, OptionLettersSetTheirFlagsInAnyCaseAndOrder) {
   EXPECT_EQ(TargetName, "music");
 
   ResetOptions();
-  EXPECT_EQ(ReadArguments({"a.m3u", "b.m3u"}).kind, Kind::kGoOn);
-  EXPECT_EQ(TargetName, "b.m3u");  // the last name counts
+  EXPECT_EQ(ReadArguments({"a.m3u"}).kind, Kind::kGoOn);
+  EXPECT_EQ(TargetName, "a.m3u");
   EXPECT_FALSE(DirectoryMode || ForceRename || SwapArtistTitle || UseUnderscores);
   EXPECT_TRUE(StripVarious);
 }
 
-// Where "/" begins absolute paths, an argument beginning with it is a name when it holds
-// a second "/" or names an entry; on Windows it is always an option.
+// A second name is an error, never silently the one that counts: an unquoted
+// "My Music" would convert the folders of Music.
+TEST(ReadArgumentsTest, MoreThanOneNameIsAnError) {
+  const std::vector<ArgumentCase> cases = {
+      {{"-d", "My", "Music", "-u"}, Kind::kMoreThanOneName, "\"My\" \"Music\""},
+      {{"a.m3u", "b.m3u"}, Kind::kMoreThanOneName, "\"a.m3u\" \"b.m3u\""},
+      {{"My", "Great", "-f", "Music"}, Kind::kMoreThanOneName, "\"My\" \"Great\" \"Music\""},
+      {{"", "list"}, Kind::kMoreThanOneName, "\"\" \"list\""},
+      // An option that ends the reading comes first, as always.
+      {{"My", "Music", "-?"}, Kind::kHelp, "-?"},
+      {{"My", "-x", "Music"}, Kind::kUnknownOption, "-x"},
+  };
+  for (const ArgumentCase& c : cases) {
+    ResetOptions();
+    const ArgumentsOutcome outcome = ReadArguments(c.args);
+    EXPECT_EQ(outcome.kind, c.kind) << testing::PrintToString(c.args);
+    EXPECT_EQ(outcome.argument, c.argument) << testing::PrintToString(c.args);
+  }
+}
+
+// Where "/" begins absolute paths, an argument beginning with it is an option only when
+// it is "/" alone or "/" and one more character, whatever exists: a mistyped path is a
+// name, never an option read from its first letter. On Windows it is always an option.
 TEST(ReadArgumentsTest, SlashArgumentsAreNamesWhereTheyBeginPaths) {
   struct Case {
     std::string arg;
     Kind windows, posix;
+    bool windows_directory_mode;  // the letter D on Windows
   };
   const std::vector<Case> cases = {
-      {"/", Kind::kUnknownOption, Kind::kUnknownOption},
-      {"/h", Kind::kHelp, Kind::kHelp},
-      {"/?", Kind::kHelp, Kind::kHelp},
-      {"/help", Kind::kHelp, Kind::kHelp},
-      {"/f", Kind::kGoOn, Kind::kGoOn},
-      {"/home/list.m3u", Kind::kHelp, Kind::kGoOn},
-      {"/music/list.m3u", Kind::kUnknownOption, Kind::kGoOn},
-      {"/h/", Kind::kHelp, Kind::kGoOn},
-      {"/tmp", Kind::kUnknownOption, Kind::kGoOn},  // an existing directory
+      {"/", Kind::kUnknownOption, Kind::kUnknownOption, false},
+      {"/h", Kind::kHelp, Kind::kHelp, false},
+      {"/?", Kind::kHelp, Kind::kHelp, false},
+      {"/f", Kind::kGoOn, Kind::kGoOn, false},
+      {"/q", Kind::kUnknownOption, Kind::kUnknownOption, false},
+      {"/help", Kind::kHelp, Kind::kGoOn, false},
+      {"/data", Kind::kGoOn, Kind::kGoOn, true},  // no second "/", nothing of that name
+      {"/usb", Kind::kGoOn, Kind::kGoOn, false},
+      {"/home/list.m3u", Kind::kHelp, Kind::kGoOn, false},
+      {"/music/list.m3u", Kind::kUnknownOption, Kind::kGoOn, false},
+      {"/h/", Kind::kHelp, Kind::kGoOn, false},
+      {"/tmp", Kind::kUnknownOption, Kind::kGoOn, false},  // an existing directory
   };
   const bool posix = platform::kPathRules.separator == '/';
 #ifdef _WIN32
@@ -89,8 +114,11 @@ TEST(ReadArgumentsTest, SlashArgumentsAreNamesWhereTheyBeginPaths) {
     ResetOptions();
     const Kind expected = posix ? c.posix : c.windows;
     EXPECT_EQ(ReadArguments({c.arg}).kind, expected) << c.arg;
-    EXPECT_EQ(TargetName, expected == Kind::kGoOn && c.arg != "/f" ? c.arg : "") << c.arg;
+    const bool name = posix && c.arg.size() > 2;
+    EXPECT_EQ(TargetName, name ? c.arg : "") << c.arg;
     EXPECT_EQ(ForceRename, c.arg == "/f") << c.arg;
+    EXPECT_EQ(DirectoryMode, !posix && c.windows_directory_mode) << c.arg;
+    EXPECT_EQ(UseUnderscores, !posix && c.arg == "/usb") << c.arg;
   }
 }
 
@@ -113,13 +141,26 @@ TEST(PlaylistNameTest, M3uIsAppendedOnlyToAMissingNameWithoutADot) {
   testing_support::WriteFile(dir / "mix.m3u8", "#EXTM3U\r\n");
   testing_support::WriteFile(dir / "both.m3u", "#EXTM3U\r\n");
   testing_support::WriteFile(dir / "both.m3u8", "#EXTM3U\r\n");
+  // Folders beside the playlists: only files count.
+  testing_support::MakeDir(dir / "songs2");
+  testing_support::WriteFile(dir / "songs2.m3u", "#EXTM3U\r\n");
+  testing_support::MakeDir(dir / "eight");
+  testing_support::WriteFile(dir / "eight.m3u8", "#EXTM3U\r\n");
+  testing_support::MakeDir(dir / "dir.m3u");
+  testing_support::MakeDir(dir / "twice");
+  testing_support::MakeDir(dir / "twice.m3u");
+  testing_support::WriteFile(dir / "twice.m3u8", "#EXTM3U\r\n");
   struct Case {
     std::string name, expected;
   };
   std::vector<Case> cases = {
       {"list", "list.m3u"},           // nothing of that name
       {"songs", "songs"},             // an existing file
-      {"folder", "folder"},           // an existing directory counts as existing
+      {"folder", "folder.m3u"},       // a directory is no playlist
+      {"songs2", "songs2.m3u"},       // a folder beside its playlist
+      {"eight", "eight.m3u8"},
+      {"twice", "twice.m3u8"},        // twice.m3u is a folder, twice.m3u8 a file
+      {"dir", "dir.m3u"},             // dir.m3u is a folder: appended all the same
       {"my.list", "my.list"},         // holds a "."
       {"my.dir/list", "my.dir/list"}, // a "." in a directory part counts too
       {"", ".m3u"},

@@ -68,6 +68,8 @@ void RealMain(const std::vector<std::string>& arguments) {
   const ArgumentsOutcome outcome = ReadArguments(arguments);
   if (outcome.kind == ArgumentsOutcome::kHelp) ShowHelp();
   if (outcome.kind == ArgumentsOutcome::kUnknownOption) FatalError(Str255("Known option: ") + outcome.argument);
+  if (outcome.kind == ArgumentsOutcome::kMoreThanOneName)
+    FatalError(Str255("More than one name given: ") + outcome.argument);
   if (DirectoryMode) {
     if (const std::optional<Str255> fatal = RunDirectoryMode(TargetName)) FatalError(*fatal);
     toolbox::Halt(0);

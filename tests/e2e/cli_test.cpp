@@ -6,6 +6,10 @@
 
 #include "tests/support/test_support.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 using testing_support::BuildProgram;
@@ -103,6 +107,29 @@ TEST_F(CliTest, AnUnknownOptionEndsWithTheFatalErrorScreen) {
   }
 }
 
+// A name split by the shell must not leave its last piece to name another folder or
+// playlist: a second name ends the run before anything is done.
+TEST_F(CliTest, MoreThanOneNameIsAFatalError) {
+  testing_support::Populate(dir_.path(), {{"My Music/", ""}, {"My Music/a b/", ""}, {"Music/", ""}, {"Music/c d/", ""},
+                                          {"list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n"}});
+  const testing_support::Files before = testing_support::Snapshot(dir_.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"-d", "My", "Music", "-u"}, "More than one name given: \"My\" \"Music\""},
+      {{"list", "Music"}, "More than one name given: \"list\" \"Music\""},
+      {{"-f", "a", "b", "c"}, "More than one name given: \"a\" \"b\" \"c\""},
+  };
+  for (const Case& c : cases) {
+    const auto r = Sonvia(c.args);
+    EXPECT_EQ(r.out, kStartup + FatalScreen(c.message)) << c.message;
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(testing_support::Snapshot(dir_.path()), before) << c.message;
+  }
+}
+
 #ifdef _WIN32
 // On Windows "/" begins a switch: only the letter after it counts.
 TEST_F(CliTest, AnArgumentBeginningWithSlashIsAnOption) {
@@ -113,7 +140,8 @@ TEST_F(CliTest, AnArgumentBeginningWithSlashIsAnOption) {
 }
 #else
 // Where "/" begins absolute paths, such a path is a name: its playlist is read, and a
-// missing one is the open error, never an option read from its first letter.
+// missing one is the open error, never an option read from its first letter. Only "/"
+// and "/" with one more character are options.
 TEST_F(CliTest, AnAbsolutePathIsAName) {
   testing_support::WriteFile(dir_ / "list.m3u", "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n");
   auto r = Sonvia({dir_ / "list.m3u"});
@@ -124,9 +152,29 @@ TEST_F(CliTest, AnAbsolutePathIsAName) {
   r = Sonvia({"/data/music/list.m3u"});
   EXPECT_EQ(r.out, kStartup + FatalScreen("File open error: /data/music/list.m3u"));
   EXPECT_EQ(r.exit_code, 1);
-  // No second "/" and nothing of that name: an option, as on Windows.
-  EXPECT_EQ(Sonvia({"/home-not-there"}).out, kStartup + kHelp);
   EXPECT_EQ(Sonvia({"/q"}).out, kStartup + FatalScreen("Known option: /q"));
+}
+
+// A mistyped absolute path: it was option D or U, and converted the current folder.
+TEST_F(CliTest, AMistypedAbsolutePathIsANameNeverAnOption) {
+  testing_support::Populate(dir_.path(), {{"a b/", ""}, {"c d/", ""}});
+  const testing_support::Files before = testing_support::Snapshot(dir_.path());
+  const std::string missing = "/sonvia-missing-" + std::to_string(getpid());
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{missing}, "File open error: " + missing + ".m3u"},  // defaulted as any name without a "."
+      {{"-d", missing}, "Directory \"" + missing + "\" does not exist"},
+      {{"-d", "/usb-" + std::to_string(getpid())}, "Directory \"/usb-" + std::to_string(getpid()) + "\" does not exist"},
+  };
+  for (const Case& c : cases) {
+    const auto r = Sonvia(c.args);
+    EXPECT_EQ(r.out, kStartup + FatalScreen(c.message)) << c.message;
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(testing_support::Snapshot(dir_.path()), before) << c.message;
+  }
 }
 
 TEST_F(CliTest, AClosedStandardOutputIsReportedOnStandardError) {
