@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 
 #include "platform/ascii.h"
+#include "platform/files.h"
+#include "platform/path_rules.h"
 #include "platform/byte_scan.h"
 #include "platform/console.h"
 #include "platform/errors.h"
@@ -114,12 +117,13 @@ std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, 
   return use_underscores ? CharacterPassWith<true>(in, out, percent) : CharacterPassWith<false>(in, out, percent);
 }
 
-// The last four characters of a path line.
+// The last four characters of a path line, or five for a "." and four after it.
 constexpr std::size_t kExtensionLength = 4;
+constexpr std::size_t kMaxExtensionLength = kExtensionLength + 1;
 
 // Room for a title and its extension, joined before the cut at 255, as the character
 // pass reads them.
-using JoinBuffer = std::array<char, Str255::kMaxLength + kExtensionLength + kPassSlack>;
+using JoinBuffer = std::array<char, Str255::kMaxLength + kMaxExtensionLength + kPassSlack>;
 
 // `line` cut to 255 bytes, where the cut would split a well-formed UTF-8 character
 // before that character.
@@ -144,8 +148,23 @@ std::size_t PutTitle(std::string_view entry, JoinBuffer& joined) {
   return title.size();
 }
 
-std::string_view ExtensionOf(std::string_view path) {
-  return path.substr(path.size() < kExtensionLength ? 0 : path.size() - kExtensionLength);
+// ExtensionOf, inline where every entry needs it.
+inline std::string_view Extension(std::string_view path) {
+  const std::size_t n = path.size();
+  if (n < kExtensionLength) return path;
+  const char* last = path.data() + n - kExtensionLength;
+  if (n > kExtensionLength && last[-1] == '.' && last[0] != '.' && last[1] != '.' && last[2] != '.' && last[3] != '.')
+    return {last - 1, kMaxExtensionLength};
+  return {last, kExtensionLength};
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0, at = text.size() - end.size(); i < end.size(); ++i)
+    if (LowerAscii(text[at + i]) != LowerAscii(end[i])) return false;
+  return true;
 }
 
 // The new name of at most 255 bytes from the title PutTitle put in `joined` and the
@@ -170,7 +189,10 @@ std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::stri
       put(title.substr(0, at));
     }
   }
-  put(ExtensionOf(path));
+  // Players write the file name as the title of a file without tags: its extension is
+  // not added a second time.
+  const std::string_view extension = Extension(path);
+  if (!EndsWithIgnoringAsciiCase(std::string_view(joined.data(), n), extension)) put(extension);
   n = platform::Utf8CutPoint(std::string_view(joined.data(), n), Str255::kMaxLength);
   std::memset(joined.data() + n, 0, kPassSlack);
   return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out, percent);
@@ -182,30 +204,44 @@ struct PathFacts {
   bool quote = false;
   bool nul = false;
   bool percent = false;
-  bool wildcard = false;
+  bool wildcard = false;  // * ? < >
+  std::size_t last_separator = std::string_view::npos;         // of kPathSeparators
+  std::size_t last_folder_separator = std::string_view::npos;  // of kFolderSeparators
+  std::size_t last_slash = std::string_view::npos;
+  bool backslash = false;
+  std::size_t first_colon = std::string_view::npos;
 };
 
 // The bytes of a path line that tell something, and what.
-enum class PathMark { kNone, kDot, kQuote, kNul, kPercent, kWildcard };
+enum class PathMark { kNone, kDot, kQuote, kNul, kPercent, kWildcard, kFolderSeparator, kOtherSeparator };
 
 constexpr PathMark PathMarkOf(uint8_t c) {
+  if (kFolderSeparators.Contains(c)) return PathMark::kFolderSeparator;
+  if (kPathSeparators.Contains(c)) return PathMark::kOtherSeparator;
   switch (c) {
     case '.': return PathMark::kDot;
     case '"': return PathMark::kQuote;
     case '\0': return PathMark::kNul;
     case '%': return PathMark::kPercent;
     case '*':
-    case '?': return PathMark::kWildcard;
+    case '?':
+    case '<':
+    case '>': return PathMark::kWildcard;
     default: return PathMark::kNone;
   }
 }
 
 constexpr ByteSet kPathMarks = ByteSet::Where([](uint8_t c) { return PathMarkOf(c) != PathMark::kNone; });
 
+// What the one pass looks for: the marks, and the few bytes between marks that make
+// runs of them ("#$", ";="), so that the vector test has fewer runs to take; the visit
+// passes over those, which paths seldom hold.
+constexpr ByteSet kPathScan = kPathMarks | ByteSet{{'"', '%'}, {':', '?'}};
+
 PathFacts ExaminePath(std::string_view path) {
   PathFacts facts;
   const std::size_t n = path.size();
-  platform::ForEachMember<kPathMarks>(path.data(), n, [&](std::size_t i) {
+  platform::ForEachMember<kPathScan>(path.data(), n, [&](std::size_t i) {
     switch (PathMarkOf(static_cast<uint8_t>(path[i]))) {
       case PathMark::kDot:
         // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
@@ -215,10 +251,45 @@ PathFacts ExaminePath(std::string_view path) {
       case PathMark::kNul: facts.nul = true; break;
       case PathMark::kPercent: facts.percent = true; break;
       case PathMark::kWildcard: facts.wildcard = true; break;
+      case PathMark::kFolderSeparator:
+        facts.last_separator = facts.last_folder_separator = i;
+        if (path[i] == '/') {
+          facts.last_slash = i;
+        } else {
+          facts.backslash = true;
+        }
+        break;
+      case PathMark::kOtherSeparator:
+        facts.last_separator = i;
+        if (facts.first_colon == std::string_view::npos) facts.first_colon = i;
+        break;
       case PathMark::kNone: break;
     }
   });
   return facts;
+}
+
+// The last part of `path`, after its last separator, without the trailing blanks and
+// dots Windows drops (no separator is either, so the last one is the same before and
+// after they are dropped).
+std::string_view LastPart(std::string_view path, const PathFacts& facts) {
+  std::size_t end = path.size();
+  while (end > 0 && (path[end - 1] == ' ' || path[end - 1] == '.')) --end;
+  const std::size_t begin = facts.last_separator == std::string_view::npos ? 0 : facts.last_separator + 1;
+  return path.substr(begin, end - begin);
+}
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// IsUrl for a path whose first ':' is at `colon`.
+bool IsUrlWithColonAt(std::string_view path, std::size_t colon) {
+  if (colon == std::string_view::npos || colon < 2 || path.substr(colon, 3) != "://" || !IsAsciiLetter(path[0]))
+    return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const char c = path[i];
+    if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
 }
 
 // Writes a name as it must stand inside a batch line, every % doubled so that no
@@ -240,30 +311,52 @@ char* PutText(char* out, std::string_view text) {
   return out + text.size();
 }
 
-// The last part of `path`, after its last "/", "\" or ":", without the trailing
-// blanks and dots Windows drops.
-std::string_view LastPart(std::string_view path) {
-  while (!path.empty() && (path.back() == ' ' || path.back() == '.')) path.remove_suffix(1);
-  const std::size_t separator = path.find_last_of("/\\:");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+// Whether `name` may match `pattern` as cmd.exe reads a pattern: * and < any run, ?
+// and > any one character or none, other characters in any ASCII letter case. Looser
+// than cmd.exe in places, which can only widen what is refused.
+bool MayMatchPattern(std::string_view pattern, std::string_view name) {
+  constexpr std::size_t kLongest = 31;
+  if (name.size() > kLongest) return false;
+  // can[j]: the pattern read so far may match the first j characters of the name.
+  std::array<bool, kLongest + 1> can{};
+  can[0] = true;
+  for (const char p : pattern) {
+    std::array<bool, kLongest + 1> next{};
+    for (std::size_t j = 0; j <= name.size(); ++j) {
+      if (!can[j]) continue;
+      if (p == '*' || p == '<') {
+        for (std::size_t k = j; k <= name.size(); ++k) next[k] = true;
+      } else if (p == '?' || p == '>') {
+        next[j] = true;
+        if (j < name.size()) next[j + 1] = true;
+      } else if (j < name.size() && LowerAscii(p) == LowerAscii(name[j])) {
+        next[j + 1] = true;
+      }
+    }
+    can = next;
+  }
+  return can[name.size()];
 }
 
-// Whether the last part of `path` names the script in any letter case: a ren of it
-// would rename the running script, and the del after it would then find the user's
-// file of that name. An empty last part ("x.mp3\..", "x.mp3/") names a folder, never
-// a file: its ren would rename the folder. Neither gets a command.
-LeftOut NamesNoFileToRename(std::string_view path) {
-  const std::string_view last = LastPart(path);
+// Whether the last part of `path` names the script in any letter case (or, where the
+// interpreter expands wildcards, as a pattern that matches it): a ren of it would
+// rename the running script, and the del after it would then find the user's file of
+// that name. An empty last part ("x.mp3\..", "x.mp3/") names a folder, never a file:
+// its ren would rename the folder. Neither gets a command.
+LeftOut NamesNoFileToRename(std::string_view path, const PathFacts& facts, const ConvertOptions& options) {
+  const std::string_view last = LastPart(path, facts);
   if (last.empty()) return LeftOut::kNamesAFolder;
-  if (platform::EqualsIgnoringAsciiCase(last, kScriptName)) return LeftOut::kNamesTheScript;
+  if (platform::EqualsIgnoringAsciiCase(last, kScriptName) ||
+      (options.refuse_wildcards && facts.wildcard && MayMatchPattern(last, kScriptName)))
+    return LeftOut::kNamesTheScript;
   return LeftOut::kNone;
 }
 
 // True when `name` is the extension of `path` as the pass leaves it. Out of line:
 // names this short are rare, and the pass stays inlined where it runs for every entry.
 __attribute__((noinline)) bool IsPassedExtension(std::string_view name, std::string_view path, bool use_underscores) {
-  const std::string_view extension = ExtensionOf(path);
-  std::array<char, kExtensionLength + kPassSlack> in{}, out;
+  const std::string_view extension = Extension(path);
+  std::array<char, kMaxExtensionLength + kPassSlack> in{}, out;
   std::memcpy(in.data(), extension.data(), extension.size());
   bool percent = false;
   return name == std::string_view(out.data(), CharacterPass(std::string_view(in.data(), extension.size()),
@@ -274,7 +367,7 @@ __attribute__((noinline)) bool IsPassedExtension(std::string_view name, std::str
 // such a name hides the file (".mp3") or names none. A Various prefix can take part of
 // the extension with it and so leave nothing even where the extension is not empty.
 bool IsBareName(std::string_view name, std::string_view path, bool use_underscores) {
-  return name.empty() || (name.size() <= kExtensionLength && IsPassedExtension(name, path, use_underscores));
+  return name.empty() || (name.size() <= kMaxExtensionLength && IsPassedExtension(name, path, use_underscores));
 }
 
 // Room for a new name as the pass leaves it.
@@ -289,11 +382,12 @@ struct PutOutcome {
 };
 
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)
-// and builds the new name in `buffer`.
+// and builds the new name in `buffer`; with `created`, checks the path against the
+// names the run creates and adds the new name of a line written.
 // The title is the one PutTitle put in `joined`; `path` is the line as read, of up to
 // kPathLineLimit bytes.
 PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
-                         std::string_view path, const ConvertOptions& options) {
+                         std::string_view path, const ConvertOptions& options, CreatedNames* created) {
   const PathFacts facts = ExaminePath(path);
   if (!facts.music) return {};
   bool name_percent = false;
@@ -311,6 +405,8 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   }
   if (!selected) return {};
   const auto left_out = [&](LeftOut reason) { return PutOutcome{0, reason, name}; };
+  if (facts.first_colon != std::string_view::npos && IsUrlWithColonAt(path, facts.first_colon))
+    return left_out(LeftOut::kUrl);
   // Cut, the path would name another file, or none.
   if (path.size() > Str255::kMaxLength) return left_out(LeftOut::kPathTooLong);
   if (IsBareName(name, path, options.use_underscores)) return left_out(LeftOut::kEmptyName);
@@ -319,17 +415,240 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   // holds: Wine's cmd.exe never gets past such a line, and the script never ends.
   if (facts.quote) return left_out(LeftOut::kHoldsQuote);
   if (facts.nul) return left_out(LeftOut::kHoldsNul);
+  if (const LeftOut reason = NamesNoFileToRename(path, facts, options); reason != LeftOut::kNone)
+    return left_out(reason);
   if (options.refuse_wildcards && facts.wildcard) return left_out(LeftOut::kHoldsWildcard);
-  if (const LeftOut reason = NamesNoFileToRename(path); reason != LeftOut::kNone) return left_out(reason);
+  // "victim.mp3 " names victim.mp3 there, but its extension is "mp3 ".
+  if (options.refuse_trailing_blank_or_dot && (path.back() == ' ' || path.back() == '.'))
+    return left_out(LeftOut::kEndsInBlankOrDot);
+  if (options.refuse_hidden_names && name.front() == '.') return left_out(LeftOut::kHidesTheFile);
+  // A path naming what an earlier command creates would rename that file a second time.
+  // Where "\" may be a byte of a name, the path is read both ways.
+  uint64_t folder_key = 0, other_folder_key = 0;
+  const bool two_readings = created != nullptr && facts.backslash && created->backslash_in_names();
+  if (created != nullptr) {
+    const auto after = [](std::size_t at) { return at == std::string_view::npos ? 0 : at + 1; };
+    const std::size_t folder_end = after(facts.last_folder_separator);
+    folder_key = created->FolderKey(path.substr(0, folder_end));
+    bool held = created->Holds(folder_key, path.substr(folder_end));
+    if (two_readings) {
+      const std::size_t other_end = after(facts.last_slash);
+      other_folder_key = created->FolderKey(path.substr(0, other_end), true);
+      held = held || created->Holds(other_folder_key, path.substr(other_end));
+    }
+    if (held) return left_out(LeftOut::kNamesACreatedFile);
+  }
   char* end = PutText(out, "ren \"");
   end = PutBatchText(end, path, facts.percent);
   end = PutText(end, "\" \"");
   end = PutBatchText(end, name, name_percent);
   end = PutText(end, "\"");
+  if (created != nullptr) created->Add(folder_key, name);
+  if (two_readings) created->Add(other_folder_key, name);
   return {static_cast<std::size_t>(end - out), LeftOut::kNone, {}};
 }
 
+// --- The names a run creates ------------------------------------------------------------
+
+constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;  // 2^64 over the golden ratio, odd
+constexpr uint64_t kSecond = 0xD6E8FEB86659FD93;      // another odd constant with bits spread
+constexpr uint64_t kSeed = 0x243F6A8885A308D3;        // digits of pi
+
+constexpr uint64_t EveryByte(uint8_t b) { return uint64_t{0x0101010101010101} * b; }
+
+// ASCII upper case made lower case in eight bytes at once, every other byte left as it
+// is: 0x20 goes into a byte whose top bit is clear and whose low seven bits are at
+// least 'A' (the first sum carries into its top bit) but not above 'Z' (the second
+// does not).
+constexpr uint64_t FoldedWord(uint64_t w) {
+  const uint64_t low = w & EveryByte(0x7F);
+  const uint64_t upper = ((low + EveryByte(0x80 - 'A')) ^ (low + EveryByte(0x80 - 'Z' - 1))) & ~w & EveryByte(0x80);
+  return w | (upper >> 2);
+}
+
+uint64_t Load64(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+uint64_t Load32(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The full 128-bit product of two words folded to 64 bits: every bit of either reaches
+// every bit of the result.
+uint64_t Mum(uint64_t a, uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+// The hash of `part`, a part of a path, in the folder whose hash is `h`, without regard
+// to ASCII letter case; never 0. It reads the part's bytes only, sixteen at a time in
+// words that may overlap at the end: the same bytes in another letter case give the
+// same words.
+uint64_t PartHash(uint64_t h, std::string_view part) {
+  const char* p = part.data();
+  const std::size_t n = part.size();
+  h = Mum(h ^ n, kMultiplier);
+  const auto step = [&h](uint64_t a, uint64_t b) { h = Mum(FoldedWord(a) ^ h, FoldedWord(b) ^ kSecond); };
+  if (n > 16) {
+    std::size_t i = 0;
+    for (; i + 16 < n; i += 16) step(Load64(p + i), Load64(p + i + 8));
+    step(Load64(p + n - 16), Load64(p + n - 8));
+  } else if (n > 8) {
+    step(Load64(p), Load64(p + n - 8));
+  } else if (n >= 4) {
+    step(Load32(p), Load32(p + n - 4));
+  } else if (n > 0) {
+    const auto byte = [p](std::size_t i) { return uint64_t{static_cast<uint8_t>(p[i])}; };
+    step(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0);
+  }
+  return h == 0 ? 1 : h;
+}
+
+constexpr ByteSet kSlash{{'/', '/'}};
+
+bool IsSeparator(char c, bool slash_only) {
+  return slash_only ? c == '/' : kFolderSeparators.Contains(static_cast<uint8_t>(c));
+}
+
+// The first part of `path` is a drive, "C:", before a separator.
+bool BeginsWithDrive(std::string_view path, bool slash_only) {
+  return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSeparator(path[2], slash_only);
+}
+
+bool BeginsWithSeparator(std::string_view path, bool slash_only) {
+  return !path.empty() && IsSeparator(path[0], slash_only);
+}
+
+// Calls visit(part) for each part of `path` between separators, empty ones left out,
+// until it gives false; gives false then.
+template <typename Visit>
+bool ForEachPart(std::string_view path, bool slash_only, Visit&& visit) {
+  std::size_t i = 0;
+  while (i < path.size()) {
+    const std::size_t end = i + (slash_only ? platform::FindFirst<kSlash>(path.data() + i, path.size() - i)
+                                            : platform::FindFirst<kFolderSeparators>(path.data() + i, path.size() - i));
+    if (end > i && !visit(path.substr(i, end - i))) return false;
+    i = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+CreatedNames::CreatedNames(std::string_view current_directory, bool backslash_in_names)
+    : backslash_in_names_(backslash_in_names) {
+  // The current directory is split where the system splits it.
+  directory_.push_back(kSeed);
+  directory_has_drive_ = BeginsWithDrive(current_directory, backslash_in_names);
+  ForEachPart(current_directory, backslash_in_names, [this](std::string_view part) {
+    directory_.push_back(PartHash(directory_.back(), part));
+    return true;
+  });
+  last_folder_key_ = directory_.back();  // of the empty folder
+}
+
+CreatedNames::CreatedNames() : CreatedNames(platform::CurrentDirectory(), platform::kPathRules.separator != '\\') {}
+
+uint64_t CreatedNames::NewFolderKey(std::string_view folder, bool slash_only) {
+  // Where the folder starts: the root (the current drive's, for one that begins with a
+  // separator), or the current directory.
+  uint64_t h = directory_.back();
+  if (BeginsWithSeparator(folder, slash_only)) {
+    h = directory_[directory_has_drive_ ? 1 : 0];
+  } else if (BeginsWithDrive(folder, slash_only)) {
+    h = directory_[0];
+  }
+  // A part that begins with "." may be "." or "..", which the slower way folds.
+  const bool plain = ForEachPart(folder, slash_only, [&h](std::string_view part) {
+    if (part.front() == '.') return false;
+    h = PartHash(h, part);
+    return true;
+  });
+  last_folder_.assign(folder);
+  last_slash_only_ = slash_only;
+  last_folder_key_ = plain ? h : FolderKeyWithDots(folder, slash_only);
+  return last_folder_key_;
+}
+
+uint64_t CreatedNames::FolderKeyWithDots(std::string_view folder, bool slash_only) {
+  // The parts ".." cannot take away: the root, and a drive.
+  std::size_t floor = 1;
+  if (BeginsWithSeparator(folder, slash_only)) {
+    parts_.assign(directory_.begin(), directory_.begin() + (directory_has_drive_ ? 2 : 1));
+    floor = parts_.size();
+  } else if (BeginsWithDrive(folder, slash_only)) {
+    parts_.assign(1, directory_[0]);
+    floor = 2;
+  } else {
+    parts_ = directory_;
+    floor = directory_has_drive_ ? 2 : 1;
+  }
+  ForEachPart(folder, slash_only, [&](std::string_view part) {
+    if (part == "..") {
+      if (parts_.size() > floor) parts_.pop_back();
+    } else if (part != ".") {
+      parts_.push_back(PartHash(parts_.back(), part));
+    }
+    return true;
+  });
+  return parts_.back();
+}
+
+bool CreatedNames::Search(uint64_t folder_key, std::string_view name) {
+  // The table is made when first needed, at most three quarters full, so that a search
+  // for a name not there ends soon.
+  if (slots_.empty()) Rebuild(std::max<std::size_t>(16, std::bit_ceil(count_ * 4 / 3 + 1)));
+  const uint64_t key = PartHash(folder_key, name);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == key) return true;
+    if (slots_[i] == 0) return false;
+  }
+}
+
+void CreatedNames::Add(uint64_t folder_key, std::string_view name) {
+  const std::size_t bit = GateBit(name);
+  gate_[bit / 64] |= uint64_t{1} << (bit % 64);
+  const uint64_t key = PartHash(folder_key, name);
+  ++count_;
+  if (slots_.empty()) {
+    if ((count_ - 1) % kChunk == 0) chunks_.push_back(std::make_unique<uint64_t[]>(kChunk));
+    chunks_.back()[(count_ - 1) % kChunk] = key;
+    return;
+  }
+  if (count_ * 4 > slots_.size() * 3) Rebuild(slots_.size() * 2);
+  Insert(key);
+}
+
+void CreatedNames::Rebuild(std::size_t slots) {
+  // From then on the table alone holds the hashes.
+  std::vector<uint64_t> old(slots, 0);
+  old.swap(slots_);
+  for (const uint64_t key : old)
+    if (key != 0) Insert(key);
+  for (std::size_t i = 0; i < count_ && !chunks_.empty(); ++i) Insert(chunks_[i / kChunk][i % kChunk]);
+  chunks_.clear();
+}
+
+void CreatedNames::Insert(uint64_t key) {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == key) return;
+    if (slots_[i] == 0) {
+      slots_[i] = key;
+      return;
+    }
+  }
+}
+
+std::size_t CreatedNames::MemoryBytes() const {
+  return chunks_.size() * kChunk * sizeof(uint64_t) + slots_.capacity() * sizeof(uint64_t) + sizeof gate_;
+}
 
 bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
@@ -349,8 +668,16 @@ ConvertOptions CurrentConvertOptions() {
   options.swap_artist_title = SwapArtistTitle;
   options.strip_various = StripVarious;
   options.refuse_wildcards = platform::InterpreterExpandsWildcards();
+  options.refuse_trailing_blank_or_dot = platform::kPathRules.drops_trailing_blanks_and_dots;
+  options.refuse_hidden_names = platform::kPathRules.hides_dot_names;
   return options;
 }
+
+std::string_view ExtensionOf(std::string_view path) { return Extension(path); }
+
+std::string_view LastPathPart(std::string_view path_line) { return LastPart(path_line, ExaminePath(path_line)); }
+
+bool IsUrl(std::string_view path_line) { return IsUrlWithColonAt(path_line, path_line.find(':')); }
 
 Str255 JoinedNewName(std::string_view entry_line, std::string_view path_line, const ConvertOptions& options) {
   JoinBuffer joined;
@@ -365,13 +692,17 @@ Str255 JoinedNewName(std::string_view entry_line, std::string_view path_line, co
 std::string_view LeftOutText(LeftOut reason) {
   switch (reason) {
     case LeftOut::kNone: return {};
+    case LeftOut::kUrl: return "a URL, not a file";
     case LeftOut::kPathTooLong: return "path longer than 255 characters";
     case LeftOut::kEmptyName: return "empty name";
     case LeftOut::kHoldsQuote: return "holds a double quote";
     case LeftOut::kHoldsNul: return "holds a NUL";
-    case LeftOut::kHoldsWildcard: return "holds a wildcard";
     case LeftOut::kNamesTheScript: return "names the script";
     case LeftOut::kNamesAFolder: return "names a folder";
+    case LeftOut::kHoldsWildcard: return "holds a wildcard";
+    case LeftOut::kEndsInBlankOrDot: return "ends in a blank or a dot";
+    case LeftOut::kHidesTheFile: return "the new name would hide the file";
+    case LeftOut::kNamesACreatedFile: return "names a file this run creates";
   }
   return {};
 }
@@ -382,12 +713,13 @@ std::string NotRenamedLine(std::string_view reason, std::string_view path, std::
   return line;
 }
 
-RenameDecision DecideRename(std::string_view entry_line, std::string_view path_line, const ConvertOptions& options) {
+RenameDecision DecideRename(std::string_view entry_line, std::string_view path_line, const ConvertOptions& options,
+                            CreatedNames* created) {
   JoinBuffer joined;
   const std::size_t title_length = PutTitle(entry_line, joined);
   std::array<char, kMaxRenameLine> line;
   NameBuffer name;
-  const PutOutcome put = PutRenameLine(line.data(), name, joined, title_length, path_line, options);
+  const PutOutcome put = PutRenameLine(line.data(), name, joined, title_length, path_line, options, created);
   RenameDecision decision;
   if (put.length != 0) decision.line.emplace(line.data(), put.length);
   decision.left_out = put.left_out;
@@ -400,7 +732,8 @@ std::optional<std::string> RenameLine(std::string_view entry_line, std::string_v
   return DecideRename(entry_line, path_line, options).line;
 }
 
-ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script) {
+ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script,
+                       CreatedNames& created) {
   // The entry line may be a view of the playlist's buffer, which reading the path line
   // can refill: all it gives, the title, is kept first.
   JoinBuffer joined;
@@ -410,7 +743,7 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   // The ren line is built straight into the script's buffer.
   char* line = script.PrepareLine(kMaxRenameLine);
   NameBuffer name;
-  const PutOutcome put = PutRenameLine(line, name, joined, title_length, path_line, CurrentConvertOptions());
+  const PutOutcome put = PutRenameLine(line, name, joined, title_length, path_line, CurrentConvertOptions(), &created);
   if (put.left_out != LeftOut::kNone) {
     platform::TheConsole().WriteLine(NotRenamedLine(LeftOutText(put.left_out), path_line, put.name));
     return ScanFault::kNone;

@@ -5,6 +5,7 @@
 #include "platform/utf8.h"
 #include "tests/support/test_support.h"
 
+#include <bit>
 #include <optional>
 #include <random>
 #include <string>
@@ -23,6 +24,8 @@ ConvertOptions Options(std::string_view letters) {
     if (c == 's') o.swap_artist_title = true;
     if (c == 'v') o.strip_various = false;
     if (c == 'w') o.refuse_wildcards = true;
+    if (c == 't') o.refuse_trailing_blank_or_dot = true;
+    if (c == 'h') o.refuse_hidden_names = true;
   }
   return o;
 }
@@ -34,7 +37,7 @@ std::string Ren(std::string_view path, std::string_view name) {
 struct Case {
   const char* entry;
   std::string_view path;  // a view, so that it may hold a NUL
-  const char* options;        // letters: f s u v, and w for the wildcard refusal
+  const char* options;        // letters: f s u v; w, t, h for the refusals of wildcards, trailing blanks and dots, hidden names
   std::optional<std::string> new_name;  // nothing: no line
 };
 
@@ -81,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"#EXTINF:Artist - Song", "x.mp3", "", "#EXTINF:Artist - Song.mp3"},
         // Empty title: the extension alone, which is never written (see BareNames).
         Case{"#EXTINF:5,", "x.mp3", "", std::nullopt},
-        // The extension is the last four characters, dot or not.
-        Case{"#EXTINF:5,Artist - Song", "a.mpeg", "", "Artist - Songmpeg"},
+        // The extension is the last four characters, dot or not, or five for a "." and four.
+        Case{"#EXTINF:5,Artist - Song", "a.mpeg", "", "Artist - Song.mpeg"},
         Case{"#EXTINF:5,Artist - Song", ".MP", "", "Artist - Song.MP"},
         Case{"#EXTINF:5,Artist - Song", "dir.mp3/a.ogg", "", "Artist - Song.ogg"},
         Case{"#EXTINF:5,Artist - Song", "a.mp3  ", "", "Artist - Songp3  "},
@@ -133,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"#EXTINF:5,\x01\"*?", "x.mp3", "f", std::nullopt},
         Case{"#EXTINF:5,Various - ", "longer-path.mp3", "", std::nullopt},
         Case{"#EXTINF:5,Various Artists - ", "x.mp3", "", std::nullopt},
-        Case{"#EXTINF:5,", "a.mpeg", "f", std::nullopt},                 // "mpeg", no dot
+        Case{"#EXTINF:5,", "a.mpeg", "f", std::nullopt},                 // ".mpeg"
         Case{"#EXTINF:5,", "a.mp\x01", "f", std::nullopt},               // ".mp" after the pass
         Case{"#EXTINF:5,", "a.mp3 ", "fu", std::nullopt},                 // "mp3_" with -u
         Case{"#EXTINF:5,", "x.mp3/****", "f", std::nullopt},              // empty after the pass
@@ -144,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One character of the title is enough.
         Case{"#EXTINF:5,a", "x.mp3", "f", "a.mp3"},
         Case{"#EXTINF:5,Various - a", "x.mp3", "", "a.mp3"},
-        Case{"#EXTINF:5,.mp3", "x.mp3", "f", ".mp3.mp3"}));
+        // The title is the extension alone: not added again, nothing is left.
+        Case{"#EXTINF:5,.mp3", "x.mp3", "f", std::nullopt}));
 
 // A path line that names the script: its ren would rename the running script, and
 // the del that follows would find another file of that name.
@@ -318,7 +322,7 @@ TEST(CharacterPass, KeepsWholeUtf8Characters) {
       {"\xC3\x01\xA0", "\xC3"},                                          // removal never forms a character
   };
   for (const Utf8Case& c : cases)
-    EXPECT_EQ(JoinedNewName("#EXTINF:1," + c.title, "x", {}), Str255(c.name + "x")) << c.title;
+    EXPECT_EQ(JoinedNewName("#EXTINF:1," + c.title, "a.mp3", {}), Str255(c.name + ".mp3")) << c.title;
 }
 
 // The pass as first written, one position at a time with removal in place: the fast
@@ -389,6 +393,274 @@ TEST(IsEntryLine, OnlyTheExactTag) {
   EXPECT_FALSE(IsEntryLine(" #EXTINF:1,A"));
   EXPECT_FALSE(IsEntryLine("#EXTINF"));
 }
+
+// --- What real playlists brought ----------------------------------------------------
+
+INSTANTIATE_TEST_SUITE_P(
+    RealPlaylists, RenameLineTable,
+    testing::Values(
+        // cmd.exe's file search reads > as any one character and < as any run.
+        Case{"#EXTINF:5,Artist - Song", "song>.mp3", "w", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", ">>>>>>.mp3", "w", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "a<b.mp3", "w", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "song>.mp3", "", "Artist - Song.mp3"},  // a name like any other to sonvia-cmd
+        // A four-letter extension keeps its dot.
+        Case{"#EXTINF:5,Artist - Video Title", "clip.mpeg", "", "Artist - Video Title.mpeg"},
+        Case{"#EXTINF:5,Artist - Video Title", "C:\\Clips\\CLIP.MPEG", "f", "Artist - Video Title.MPEG"},
+        Case{"#EXTINF:5,Artist - Song", "x.mp3.webm", "", "Artist - Song.webm"},
+        Case{"#EXTINF:5,Artist - Song", ".mpeg", "", "Artist - Song.mpeg"},
+        Case{"#EXTINF:5,Artist - Song", "a..mpg", "", "Artist - Song.mpg"},   // the last four hold the dot
+        Case{"#EXTINF:5,Artist - Song", "a.mpeg ", "", "Artist - Songpeg "},  // the fifth from the end is no dot
+        Case{"#EXTINF:5,Artist - Song", "a.mp.eg", "", "Artist - Songp.eg"},  // the last four hold a dot
+        // A title that already ends with the extension, in any letter case, does not
+        // get it again; the new name of a file named by its title is then its own.
+        Case{"#EXTINF:5,01 Intro.mp3", "01 Intro.mp3", "", std::nullopt},
+        Case{"#EXTINF:5,01 Intro.mp3", "01 Intro.mp3", "f", "01 Intro.mp3"},
+        Case{"#EXTINF:5,Artist - Song.MP3", "t1.mp3", "", "Artist - Song.MP3"},
+        Case{"#EXTINF:5,Artist - Clip.mpeg", "t1.mpeg", "", "Artist - Clip.mpeg"},
+        Case{"#EXTINF:5,Artist - Song.mp3", "t1.mpeg", "", "Artist - Song.mp3.mpeg"},
+        Case{"#EXTINF:5,Artist - Song mp3", "t1.mp3", "", "Artist - Song mp3.mp3"},
+        Case{"#EXTINF:5,Song.mp3 - Artist", "t1.mp3", "s", "Artist - Song.mp3"},  // as swapped
+        // Where the file system drops a path's trailing blanks and dots, the path names
+        // another file than its extension says.
+        Case{"#EXTINF:5,A - B", "victim.mp3 ", "ft", std::nullopt},
+        Case{"#EXTINF:5,A - B", "victim.mp3...", "ft", std::nullopt},
+        Case{"#EXTINF:5,A - B", "victim.mp3 ", "f", "A - B.mp3 "},  // a name like any other on POSIX
+        Case{"#EXTINF:5,A - B", "victim.mp3", "ft", "A - B.mp3"},
+        // A new name beginning with "." hides the file where such names are hidden.
+        Case{"#EXTINF:5,Britney Spears - ...Baby One More Time", "x.mp3", "sh", std::nullopt},
+        Case{"#EXTINF:5,Britney Spears - ...Baby One More Time", "x.mp3", "s",
+             "...Baby One More Time - Britney Spears.mp3"},
+        Case{"#EXTINF:5,Various - .hidden", "x.mp3", "h", std::nullopt},  // once the prefix is gone
+        Case{"#EXTINF:5,Artist - .Song", "x.mp3", "h", "Artist - .Song.mp3"},
+        // A URL names no file here.
+        Case{"#EXTINF:-1 group-title=\"german\" radio=\"true\",FFH Soundtrack",
+             "http://mp3.ffh.de/ffhchannels/hqsoundtrack.mp3", "f", std::nullopt},
+        Case{"#EXTINF:5,Artist - Song", "C://Music/x.mp3", "f", "Artist - Song.mp3"}));  // a drive
+
+const std::string kLongUrl = "udp://@239.1.1.1:1234/" + std::string(250, 'u') + ".mpg";
+
+INSTANTIATE_TEST_SUITE_P(
+    RealPlaylists, LeftOutTable,
+    testing::Values(
+        LeftOutCase{"AngleBracketForCmd", "#EXTINF:5,Artist - Song", "song>.mp3", "w", LeftOut::kHoldsWildcard,
+                    "Artist - Song.mp3"},
+        LeftOutCase{"ScriptAsAPatternForCmd", "#EXTINF:5,Artist - Song", "x.mp3\\..\\Kalv>.Bat", "fw",
+                    LeftOut::kNamesTheScript, "Artist - Song.Bat"},
+        LeftOutCase{"ScriptAsARunPatternForCmd", "#EXTINF:5,Artist - Song", "a.mp3/K<t", "fw",
+                    LeftOut::kNamesTheScript, "Artist - Song_K<t"},
+        LeftOutCase{"OtherPatternForCmd", "#EXTINF:5,Artist - Song", "x.mp3\\..\\Kalv>.Cmd", "fw",
+                    LeftOut::kHoldsWildcard, "Artist - Song.Cmd"},
+        LeftOutCase{"ScriptPatternIsANameForSonviaCmd", "#EXTINF:5,Artist - Song", "x.mp3\\..\\Kalv>.Bat", "f",
+                    LeftOut::kNone, ""},
+        LeftOutCase{"EndsInABlank", "#EXTINF:5,A - B", "victim.mp3 ", "ft", LeftOut::kEndsInBlankOrDot, "A - B.mp3 "},
+        LeftOutCase{"EndsInDots", "#EXTINF:5,A - B", "victim.mp3...", "ft", LeftOut::kEndsInBlankOrDot, "A - B3..."},
+        LeftOutCase{"AFolderBeforeItsDots", "#EXTINF:5,A - B", "x.mp3\\..", "ft", LeftOut::kNamesAFolder, "A - B3.."},
+        LeftOutCase{"HidesTheFile", "#EXTINF:5,Britney Spears - ...Baby One More Time", "x.mp3", "sh",
+                    LeftOut::kHidesTheFile, "...Baby One More Time - Britney Spears.mp3"},
+        LeftOutCase{"Url", "#EXTINF:-1 group-title=\"german\",FFH Soundtrack", "http://mp3.ffh.de/hq.mp3", "f",
+                    LeftOut::kUrl, "FFH Soundtrack.mp3"},
+        LeftOutCase{"UrlOfAnyLength", "#EXTINF:5,Artist - Song", kLongUrl, "f", LeftOut::kUrl, "Artist - Song.mpg"},
+        // A URL that the rules do not select is passed over like any path.
+        LeftOutCase{"UrlSmartRenamingSaysNo", "#EXTINF:5,A", "http://x.example/a.mp3", "", LeftOut::kNone, ""}),
+    [](const testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.name); });
+
+TEST(ExtensionOf, LastFourOrADotAndFour) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"a.mp3", ".mp3"}, {"clip.mpeg", ".mpeg"}, {"CLIP.MPEG", ".MPEG"}, {".mpeg", ".mpeg"}, {"mpeg", "mpeg"},
+      {"a.mp", "a.mp"},  {".MP", ".MP"},         {"", ""},               {"a..mpg", ".mpg"}, {"a.mpeg ", "peg "},
+      {"a.mp.eg", "p.eg"}, {"x.mp3.webm", ".webm"}, {"x/.mpeg", ".mpeg"}, {"xx.mpeg.", "peg."}};
+  for (const auto& [path, extension] : cases) EXPECT_EQ(ExtensionOf(path), extension) << path;
+}
+
+TEST(IsUrl, ASchemeOfTwoOrMoreCharactersAndThenTwoSlashes) {
+  for (const char* url : {"http://x/a.mp3", "HTTPS://x/a.mp3", "rtsp://h:554/s.mp3", "udp://@239.0.0.1:1234",
+                          "mms://x", "file:///C:/Music/a.mp3", "svn+ssh://h/x.mp3", "x-y.z1://q", "ab://"})
+    EXPECT_TRUE(IsUrl(url)) << url;
+  for (const char* path : {"C://Music/a.mp3", "C:\\Music\\a.mp3", "c:/a.mp3", "Music/http://x.mp3", "1http://x",
+                           "ht!tp://x", "http:/x.mp3", "http:\\\\x\\a.mp3", " http://x", "http", "", "://x",
+                           "-a://x", "a_b://x"})
+    EXPECT_FALSE(IsUrl(path)) << path;
+}
+
+// The last part as the conversion finds it, in its one pass over the line, against the
+// rule as it reads: after the last byte of kPathSeparators, trailing blanks and dots
+// dropped. Every byte value in every place the pass treats apart, alone and after a
+// separator.
+std::string_view ReferenceLastPart(std::string_view path) {
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if (kPathSeparators.Contains(static_cast<uint8_t>(path[i]))) begin = i + 1;
+  std::string_view last = path.substr(begin);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '.')) last.remove_suffix(1);
+  return last;
+}
+
+TEST(LastPathPart, EveryByteValueInEveryPlaceMatchesTheRule) {
+  for (unsigned b = 0; b < 256; ++b) {
+    for (const std::string& text : testing_support::ByteInEveryPlace(static_cast<char>(b))) {
+      for (const std::string& path : {text, "d/" + text, text + "/", text + ". .", "C:" + text + "\\x.mp3"}) {
+        const std::string_view got = LastPathPart(path);
+        ASSERT_EQ(got, ReferenceLastPart(path)) << "byte " << b << " in " << testing::PrintToString(path);
+        // A view of the path itself, as the checks use it.
+        ASSERT_TRUE(got.empty() || (got.data() >= path.data() && got.data() + got.size() <= path.data() + path.size()));
+      }
+    }
+  }
+  EXPECT_EQ(kPathSeparators.Count(), 3u);
+  EXPECT_EQ(kFolderSeparators.Count(), 2u);
+}
+
+// --- The names a run creates ------------------------------------------------------------
+
+char FoldedAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Two names are one exactly when they are equal ignoring ASCII letter case: every pair
+// of byte values, in each place the hash reads a name in its own way (the words of
+// names of 1-3, 4-8, 9-16 and more bytes, their first, middle and last byte).
+TEST(CreatedNames, NamesAreOneExactlyWhenEqualIgnoringAsciiCase) {
+  for (const std::size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 33}) {
+    for (const std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      for (unsigned b = 0; b < 256; ++b) {
+        CreatedNames created("/music", true);
+        const uint64_t folder = created.FolderKey("");
+        std::string added(length, 'Q');
+        added[at] = static_cast<char>(b);
+        created.Add(folder, added);
+        for (unsigned a = 0; a < 256; ++a) {
+          std::string name = added;
+          name[at] = static_cast<char>(a);
+          ASSERT_EQ(created.Holds(folder, name), FoldedAscii(static_cast<char>(a)) == FoldedAscii(static_cast<char>(b)))
+              << "byte " << a << " against " << b << " at " << at << " of " << length;
+          ASSERT_EQ(created.Holds(folder, "q" + name), false) << length;
+        }
+      }
+    }
+  }
+}
+
+// Spellings of one folder give one key, the folder made absolute against the current
+// directory with "." and ".." folded, "/" and "\" alike, ASCII letter case ignored.
+TEST(CreatedNames, SpellingsOfOneFolderAreOneFolder) {
+  struct Spellings {
+    const char* current_directory;
+    std::vector<std::string> same, other;
+  };
+  const Spellings cases[] = {
+      {"/home/u/music",
+       {"", "./", "sub/../", "/home/u/music/", "../music/", "//home//u/music/", "\\home\\u\\music\\",
+        "/HOME/U/Music/", "/../home/u/music/", "./././", "a/b/../../"},
+       {"sub/", "/home/u/", "../", "/", "../other/", ".hidden/", "music/", "...//"}},
+      {"C:\\Users\\u",
+       {"", "C:\\Users\\u\\", "\\Users\\u\\", "c:/users/U/", "..\\u\\", "C:\\..\\Users\\u\\", ".\\"},
+       {"D:\\Users\\u\\", "\\", "C:\\", "..\\", "C:"}},
+      {"/", {"", "/", "..//", "./"}, {"x/"}},
+  };
+  for (const Spellings& c : cases) {
+    CreatedNames created(c.current_directory, c.current_directory[0] == '/');
+    const uint64_t here = created.FolderKey("");
+    for (const std::string& folder : c.same) EXPECT_EQ(created.FolderKey(folder), here) << c.current_directory << " " << folder;
+    for (const std::string& folder : c.other) EXPECT_NE(created.FolderKey(folder), here) << c.current_directory << " " << folder;
+  }
+}
+
+TEST(CreatedNames, HoldsAHashPerName) {
+  CreatedNames created("/music", true);
+  const uint64_t folder = created.FolderKey("sub/");
+  const std::size_t kNames = 100000;
+  for (std::size_t i = 0; i < kNames; ++i) created.Add(folder, "Artist " + std::to_string(i) + " - Song.mp3");
+  EXPECT_EQ(created.size(), kNames);
+  // Until a search gets past the gate: eight bytes a name, in blocks of 32 KiB, and the gate.
+  EXPECT_LE(created.MemoryBytes(), kNames * 8 + 32768 + 8192);
+  EXPECT_TRUE(created.Holds(folder, "artist 99999 - song.MP3"));
+  EXPECT_FALSE(created.Holds(folder, "Artist 100000 - Song.mp3"));
+  EXPECT_FALSE(created.Holds(created.FolderKey(""), "Artist 5 - Song.mp3"));
+  // The table then holds them: at most three quarters full, twice the slots at most.
+  EXPECT_LE(created.MemoryBytes(), std::bit_ceil(kNames * 4 / 3 + 1) * 8 + 8192);
+  for (std::size_t i = 0; i < kNames; i += 997)
+    EXPECT_TRUE(created.Holds(folder, "Artist " + std::to_string(i) + " - Song.mp3")) << i;
+  created.Add(folder, "Late - Name.mp3");
+  EXPECT_TRUE(created.Holds(folder, "LATE - NAME.mp3"));
+}
+
+// The entries of one run, in order: an entry whose path names a file that an earlier
+// command of the run creates gets no command.
+struct RunEntry {
+  const char* entry;
+  const char* path;
+  bool line;       // it gets a ren line
+  LeftOut reason;  // and when not, why
+};
+
+RunEntry Written(const char* entry, const char* path) { return {entry, path, true, LeftOut::kNone}; }
+RunEntry PassedOver(const char* entry, const char* path) { return {entry, path, false, LeftOut::kNone}; }
+RunEntry LeftOutFor(const char* entry, const char* path, LeftOut reason) { return {entry, path, false, reason}; }
+RunEntry Created(const char* entry, const char* path) {
+  return LeftOutFor(entry, path, LeftOut::kNamesACreatedFile);
+}
+
+struct RunCase {
+  const char* name;
+  const char* options;
+  std::vector<RunEntry> entries;
+  bool backslash_in_names = true;  // as on POSIX
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class RunTable : public testing::TestWithParam<RunCase> {};
+
+TEST_P(RunTable, AFileTheRunCreatesIsNotRenamedAgain) {
+  const RunCase& c = GetParam();
+  CreatedNames created("/music", c.backslash_in_names);
+  for (std::size_t i = 0; i < c.entries.size(); ++i) {
+    const RunEntry& e = c.entries[i];
+    const RenameDecision decision = DecideRename(e.entry, e.path, Options(c.options), &created);
+    EXPECT_EQ(decision.left_out, e.reason) << "entry " << i << ": " << e.path;
+    EXPECT_EQ(decision.line.has_value(), e.line) << "entry " << i << ": " << e.path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, RunTable,
+    testing::Values(
+        RunCase{"TheSecondEntryNamesTheFirstsNewName", "",
+                {Written("#EXTINF:1,Band - Intro", "01.mp3"),
+                 Created("#EXTINF:1,Band - The Real Second Song", "Band - Intro.mp3")}},
+        RunCase{"InAnyLetterCase", "",
+                {Written("#EXTINF:1,Band - Intro", "01.mp3"), Created("#EXTINF:1,X - Longer Title", "BAND - intro.MP3")}},
+        RunCase{"ThroughOtherSpellingsOfItsFolder", "f",
+                {Written("#EXTINF:1,Band - Intro", "sub/01.mp3"), Created("#EXTINF:1,A - B", "./sub/Band - Intro.mp3"),
+                 Created("#EXTINF:1,A - B", "sub\\Band - Intro.mp3"),
+                 Created("#EXTINF:1,A - B", "sub/x/../Band - Intro.mp3"),
+                 Created("#EXTINF:1,A - B", "/music/sub/Band - Intro.mp3"),
+                 Created("#EXTINF:1,A - B", "../music//sub/Band - Intro.mp3"),
+                 // Another folder, another file.
+                 Written("#EXTINF:1,A - B", "Band - Intro.mp3"), Written("#EXTINF:1,C - D", "sub/other/Band - Intro.mp3")}},
+        RunCase{"AChainOfThree", "",
+                {Written("#EXTINF:1,Second - Name", "first.mp3"), Created("#EXTINF:1,Third - Name Here", "Second - Name.mp3"),
+                 Written("#EXTINF:1,Fourth - Name Here", "Third - Name Here.mp3")}},
+        RunCase{"AnEntryWithoutACommandCreatesNothing", "",
+                {LeftOutFor("#EXTINF:1,Band - Intro", "a\"b.mp3", LeftOut::kHoldsQuote),
+                 Written("#EXTINF:1,Quite A Bit Longer - Name", "Band - Intro.mp3"),
+                 PassedOver("#EXTINF:1,A", "Band.mp3"),  // smart renaming says no...
+                 Written("#EXTINF:1,Longer Band - Name", "A.mp3")}},  // ...so A.mp3 is not created
+        RunCase{"ANewNameAfterTheVariousPrefix", "",
+                {Written("#EXTINF:1,Various Artists - Band - Intro", "1.mp3"),
+                 Created("#EXTINF:1,A - Longer Title", "Band - Intro.mp3")}},
+        // "B\\C.mp3" is a file of that name where names may hold "\\" and exists, and
+        // C.mp3 in B otherwise: its new name is taken in both folders.
+        RunCase{"ABackslashIsReadBothWaysWhereNamesMayHoldIt", "",
+                {Written("#EXTINF:1,Band - Intro", "B\\C.mp3"), Created("#EXTINF:1,X - Longer Title", "Band - Intro.mp3"),
+                 Created("#EXTINF:1,X - Longer Title", "B/Band - Intro.mp3"),
+                 Created("#EXTINF:1,X - Longer Title", "b\\band - intro.mp3")}},
+        RunCase{"ABackslashSeparatesWhereNamesCannotHoldIt", "",
+                {Written("#EXTINF:1,Band - Intro", "B\\C.mp3"), Written("#EXTINF:1,X - Longer Title", "Band - Intro.mp3"),
+                 Created("#EXTINF:1,X - Longer Title", "B/Band - Intro.mp3")},
+                false},
+        RunCase{"TheSameFileTwice", "f",
+                {Written("#EXTINF:1,Band - Intro", "01.mp3"), Written("#EXTINF:1,Other - Title", "01.mp3")}}),
+    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tool
