@@ -1,14 +1,19 @@
 // Title conversion against a plain reference: every pair of neighbouring lines of the
 // input (an entry line and the path line after it, as the scan reads them) is
 // converted under every combination of the options, by tool::JoinedNewName and
-// tool::RenameLine and by the reference below, and the two must agree byte for byte.
-// The reference is written from the rules as they read, one step after another, with
-// no shared code: its own UTF-8 test, its own drop set, no fast paths.
+// tool::DecideRename and by the reference below, and the two must agree byte for byte,
+// the reason an entry gets no command included. Then the input's entries, taken in
+// order as one run, must be refused exactly where the path names a file an earlier
+// command of the run creates. The reference is written from the rules as they read,
+// one step after another, with no shared code: its own UTF-8 test, its own drop set,
+// folders made absolute as texts, a set of names in place of hashes, no fast paths.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +70,25 @@ std::string Pass(std::string_view text, bool underscores) {
   return out;
 }
 
-std::string Extension(std::string_view path) { return std::string(path.size() < 4 ? path : path.substr(path.size() - 4)); }
+// The last four characters, or five where the fifth from the end is a "." and the last
+// four hold none.
+std::string Extension(std::string_view path) {
+  if (path.size() >= 5 && path[path.size() - 5] == '.' && path.substr(path.size() - 4).find('.') == std::string_view::npos)
+    return std::string(path.substr(path.size() - 5));
+  return std::string(path.size() < 4 ? path : path.substr(path.size() - 4));
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lowered(std::string_view text) {
+  std::string out;
+  for (const char c : text) out += Lower(c);
+  return out;
+}
+
+bool EndsWithInAnyCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && Lowered(text.substr(text.size() - end.size())) == Lowered(end);
+}
 
 std::string ReferenceJoined(std::string_view entry, std::string_view path, const tool::ConvertOptions& o) {
   const std::string line = Cut(entry);
@@ -77,7 +100,9 @@ std::string ReferenceJoined(std::string_view entry, std::string_view path, const
     const std::size_t at = title.find(" - ");
     if (at != std::string::npos && at > 0) title = title.substr(at + 3) + " - " + title.substr(0, at);
   }
-  return Pass(Cut(title + Extension(path.substr(0, std::min(path.size(), kMax)))), o.use_underscores);
+  // A title that ends with the extension does not get it again.
+  const std::string extension = Extension(path);
+  return Pass(Cut(EndsWithInAnyCase(title, extension) ? title : title + extension), o.use_underscores);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -89,8 +114,6 @@ bool HoldsMusicMark(std::string_view path) {
   return false;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The last part of the path, after its last separator, without the trailing blanks
 // and dots Windows drops.
 std::string_view LastPartOf(std::string_view path) {
@@ -100,21 +123,52 @@ std::string_view LastPartOf(std::string_view path) {
   return last;
 }
 
-// The last part is the script's name in any letter case.
-bool NamesScript(std::string_view path) {
+// Whether `name` may match `pattern`: * and < any run, ? and > one character or none,
+// others in any letter case. Tried position by position, with what was tried kept.
+bool MayMatch(std::string_view pattern, std::string_view name, std::set<std::pair<std::size_t, std::size_t>>& tried,
+              std::size_t p = 0, std::size_t n = 0) {
+  if (!tried.insert({p, n}).second) return false;
+  if (p == pattern.size()) return n == name.size();
+  const char c = pattern[p];
+  if (c == '*' || c == '<') return MayMatch(pattern, name, tried, p + 1, n) || (n < name.size() && MayMatch(pattern, name, tried, p, n + 1));
+  if (c == '?' || c == '>')
+    return MayMatch(pattern, name, tried, p + 1, n) || (n < name.size() && MayMatch(pattern, name, tried, p + 1, n + 1));
+  return n < name.size() && Lower(c) == Lower(name[n]) && MayMatch(pattern, name, tried, p + 1, n + 1);
+}
+
+// The last part is the script's name in any letter case, or where the interpreter
+// expands wildcards, a pattern that matches it.
+bool NamesScript(std::string_view path, bool patterns) {
   const std::string_view last = LastPartOf(path);
-  const std::string_view script = "kalvo.bat";
-  if (last.size() != script.size()) return false;
-  for (std::size_t i = 0; i < last.size(); ++i)
-    if (Lower(last[i]) != script[i]) return false;
+  if (Lowered(last) == "kalvo.bat") return true;
+  std::set<std::pair<std::size_t, std::size_t>> tried;
+  return patterns && path.find_first_of("*?<>") != std::string_view::npos && MayMatch(last, "kalvo.bat", tried);
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// scheme://..., a scheme being a letter and one or more letters, digits, + - or .
+bool IsUrl(std::string_view path) {
+  const std::size_t colon = path.find("://");
+  if (colon == std::string_view::npos || colon < 2 || !IsLetter(path[0])) return false;
+  for (std::size_t i = 1; i < colon; ++i)
+    if (!IsLetter(path[i]) && !(path[i] >= '0' && path[i] <= '9') && path[i] != '+' && path[i] != '-' && path[i] != '.')
+      return false;
   return true;
 }
 
 // Nothing is left of the last part ("x.mp3/..", "x.mp3/"): the path names a folder.
 bool NamesFolder(std::string_view path) { return LastPartOf(path).empty(); }
 
-std::optional<std::string> ReferenceLine(std::string_view entry, std::string_view path, const tool::ConvertOptions& o) {
-  if (path.size() > kMax || !HoldsMusicMark(path)) return std::nullopt;
+// What the reference decides for one entry: a line, or a reason, or neither.
+struct Decision {
+  std::optional<std::string> line;
+  tool::LeftOut reason = tool::LeftOut::kNone;
+  std::string name;  // the new name, when a line or a reason
+};
+
+Decision ReferenceDecision(std::string_view entry, std::string_view path, const tool::ConvertOptions& o) {
+  if (!HoldsMusicMark(path)) return {};
   std::string name = ReferenceJoined(entry, path, o);
   bool selected = name.size() > path.size() || o.force_rename;
   if (o.strip_various) {
@@ -127,13 +181,79 @@ std::optional<std::string> ReferenceLine(std::string_view entry, std::string_vie
       selected = true;
     }
   }
-  if (!selected) return std::nullopt;
+  if (!selected) return {};
+  using tool::LeftOut;
+  const auto left_out = [&](LeftOut reason) { return Decision{std::nullopt, reason, name}; };
+  if (IsUrl(path)) return left_out(LeftOut::kUrl);
+  if (path.size() > kMax) return left_out(LeftOut::kPathTooLong);
   // Nothing left of the title: a hidden file or no name at all.
-  if (name.empty() || name == Pass(Extension(path), o.use_underscores)) return std::nullopt;
-  if (path.find_first_of(std::string_view("\"\0", 2)) != std::string_view::npos) return std::nullopt;
-  if (o.refuse_wildcards && path.find_first_of("*?") != std::string_view::npos) return std::nullopt;
-  if (NamesScript(path) || NamesFolder(path)) return std::nullopt;
-  return "ren \"" + DoublePercents(path) + "\" \"" + DoublePercents(name) + "\"";
+  if (name.empty() || name == Pass(Extension(path), o.use_underscores)) return left_out(LeftOut::kEmptyName);
+  if (path.find('"') != std::string_view::npos) return left_out(LeftOut::kHoldsQuote);
+  if (path.find('\0') != std::string_view::npos) return left_out(LeftOut::kHoldsNul);
+  if (NamesFolder(path)) return left_out(LeftOut::kNamesAFolder);
+  if (NamesScript(path, o.refuse_wildcards)) return left_out(LeftOut::kNamesTheScript);
+  if (o.refuse_wildcards && path.find_first_of("*?<>") != std::string_view::npos) return left_out(LeftOut::kHoldsWildcard);
+  if (o.refuse_trailing_blank_or_dot && (path.back() == ' ' || path.back() == '.'))
+    return left_out(LeftOut::kEndsInBlankOrDot);
+  if (o.refuse_hidden_names && name[0] == '.') return left_out(LeftOut::kHidesTheFile);
+  return {"ren \"" + DoublePercents(path) + "\" \"" + DoublePercents(name) + "\"", LeftOut::kNone, name};
+}
+
+// --- The names a run creates, as texts --------------------------------------------------
+
+constexpr std::string_view kCurrentDirectory = "/fuzz/cwd";
+
+// The file a path names, as one text: the folder made absolute against the current
+// directory, "." and ".." folded, parts split at "/" (and "\" unless `slash_only`),
+// all in lower case, the name after the last separator.
+std::string FileKey(std::string_view folder, std::string_view name, bool slash_only) {
+  const auto separator = [slash_only](char c) { return c == '/' || (!slash_only && c == '\\'); };
+  const auto split = [&](std::string_view text) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : text) {
+      if (!separator(c)) {
+        part += Lower(c);
+      } else if (!part.empty()) {
+        parts.push_back(part);
+        part.clear();
+      }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+  };
+  std::vector<std::string> parts;
+  std::size_t floor = 0;
+  if (!folder.empty() && separator(folder[0])) {
+    // From the root.
+  } else if (folder.size() >= 3 && IsLetter(folder[0]) && folder[1] == ':' && separator(folder[2])) {
+    floor = 1;  // a drive's root: its first part stays
+  } else {
+    parts = split(kCurrentDirectory);
+  }
+  for (const std::string& part : split(folder)) {
+    if (part == "..") {
+      if (parts.size() > floor) parts.pop_back();
+    } else if (part != ".") {
+      parts.push_back(part);
+    }
+  }
+  std::string key;
+  for (const std::string& part : parts) key += part + "/";
+  return key + "|" + Lowered(name);
+}
+
+// The keys a path line names a file by: the folder up to its last "/" or "\", and
+// where names may hold "\", up to its last "/" as well.
+std::vector<std::pair<std::string, std::string>> Readings(std::string_view path, bool backslash_in_names) {
+  std::vector<std::pair<std::string, std::string>> readings;
+  const std::size_t all = path.find_last_of("/\\") + 1;  // 0 for none
+  readings.emplace_back(path.substr(0, all), path.substr(all));
+  if (backslash_in_names && path.find('\\') != std::string_view::npos) {
+    const std::size_t slash = path.find_last_of('/') + 1;
+    readings.emplace_back(path.substr(0, slash), path.substr(slash));
+  }
+  return readings;
 }
 
 // --- The comparison ------------------------------------------------------------------
@@ -142,37 +262,93 @@ std::optional<std::string> ReferenceLine(std::string_view entry, std::string_vie
                            const tool::ConvertOptions& o, std::string_view got, std::string_view want) {
   std::fprintf(stderr,
                "%s differs\n  entry: \"%s\"\n  path:  \"%s\"\n  options: force=%d underscores=%d swap=%d "
-               "strip_various=%d refuse_wildcards=%d\n  got:  \"%s\"\n  want: \"%s\"\n",
+               "strip_various=%d refuse_wildcards=%d refuse_trailing=%d refuse_hidden=%d\n  got:  \"%s\"\n"
+               "  want: \"%s\"\n",
                what, Printable(entry).c_str(), Printable(path).c_str(), o.force_rename, o.use_underscores,
-               o.swap_artist_title, o.strip_various, o.refuse_wildcards, Printable(got).c_str(), Printable(want).c_str());
+               o.swap_artist_title, o.strip_various, o.refuse_wildcards, o.refuse_trailing_blank_or_dot,
+               o.refuse_hidden_names, Printable(got).c_str(), Printable(want).c_str());
   std::abort();
 }
 
 std::string Shown(const std::optional<std::string>& line) { return line ? *line : "(no command)"; }
 
+std::string Shown(tool::LeftOut reason) {
+  const std::string_view text = tool::LeftOutText(reason);
+  return text.empty() ? "(no reason)" : std::string(text);
+}
+
+// The options of `bits`: the four of the command line, and the platforms' refusals
+// (cmd.exe's wildcards and Windows' trailing blanks and dots; POSIX's hidden names).
+tool::ConvertOptions OptionsOf(unsigned bits) {
+  tool::ConvertOptions o;
+  o.force_rename = bits & 1;
+  o.use_underscores = bits & 2;
+  o.swap_artist_title = bits & 4;
+  o.strip_various = bits & 8;
+  o.refuse_wildcards = o.refuse_trailing_blank_or_dot = bits & 16;
+  o.refuse_hidden_names = bits & 32;
+  return o;
+}
+
+// As the scan reads them: at most this much of each line.
+std::string_view AsEntryLine(std::string_view line) { return line.substr(0, std::min(line.size(), tool::kEntryLineLimit)); }
+std::string_view AsPathLine(std::string_view line) { return line.substr(0, std::min(line.size(), tool::kPathLineLimit)); }
+
 void Check(std::string_view entry_line, std::string_view path_line) {
-  // As the scan reads them: at most this much of each line.
-  const std::string_view entry = entry_line.substr(0, std::min(entry_line.size(), tool::kEntryLineLimit));
-  const std::string_view path = path_line.substr(0, std::min(path_line.size(), tool::kPathLineLimit));
-  for (unsigned bits = 0; bits < 32; ++bits) {
-    tool::ConvertOptions o;
-    o.force_rename = bits & 1;
-    o.use_underscores = bits & 2;
-    o.swap_artist_title = bits & 4;
-    o.strip_various = bits & 8;
-    o.refuse_wildcards = bits & 16;
+  const std::string_view entry = AsEntryLine(entry_line), path = AsPathLine(path_line);
+  for (unsigned bits = 0; bits < 64; ++bits) {
+    const tool::ConvertOptions o = OptionsOf(bits);
     const std::string joined(tool::JoinedNewName(entry, path, o).view());
-    const std::string want_joined = ReferenceJoined(entry, path, o);
+    // JoinedNewName takes the first 255 characters of the path line, as the rules read.
+    const std::string want_joined = ReferenceJoined(entry, path.substr(0, std::min(path.size(), kMax)), o);
     if (joined != want_joined) Mismatch("JoinedNewName", entry, path, o, joined, want_joined);
-    const std::optional<std::string> line = tool::RenameLine(entry, path, o);
-    const std::optional<std::string> want_line = ReferenceLine(entry, path, o);
-    if (line != want_line) Mismatch("RenameLine", entry, path, o, Shown(line), Shown(want_line));
+    const tool::RenameDecision decision = tool::DecideRename(entry, path, o);
+    const std::optional<std::string>& line = decision.line;
+    const Decision want = ReferenceDecision(entry, path, o);
+    if (line != want.line) Mismatch("RenameLine", entry, path, o, Shown(line), Shown(want.line));
+    if (decision.left_out != want.reason)
+      Mismatch("the reason", entry, path, o, Shown(decision.left_out), Shown(want.reason));
+    if (want.reason != tool::LeftOut::kNone && decision.new_name != want.name)
+      Mismatch("the name left out", entry, path, o, decision.new_name, want.name);
     if (line && !tool::IsRenameLine(*line)) Mismatch("IsRenameLine of the line", entry, path, o, *line, "true");
     if (line && line->size() > tool::kMaxRenameLine) Mismatch("line length", entry, path, o, *line, "shorter");
     // Whatever lies past what the scan reads changes nothing.
     const bool cut = entry.size() < entry_line.size() || path.size() < path_line.size();
     if (cut && tool::RenameLine(entry_line, path_line, o) != line)
       Mismatch("RenameLine of the whole lines", entry_line, path_line, o, Shown(line), "the same");
+  }
+}
+
+// The lines as the entries of one run, each line an entry line and the next its path
+// line: an entry gets no command exactly when the path names (in one of its readings)
+// a file an earlier command created (in one of that path's).
+void CheckRun(const std::vector<std::string_view>& lines) {
+  for (const unsigned bits : {0u, 1u, 7u, 17u, 33u}) {
+    for (const bool backslash_in_names : {false, true}) {
+      const tool::ConvertOptions o = OptionsOf(bits);
+      tool::CreatedNames created(kCurrentDirectory, backslash_in_names);
+      std::set<std::string> made;
+      for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const std::string_view entry = AsEntryLine(lines[i]), path = AsPathLine(lines[i + 1]);
+        const tool::RenameDecision decision = tool::DecideRename(entry, path, o, &created);
+        Decision want = ReferenceDecision(entry, path, o);
+        const auto readings = Readings(path, backslash_in_names);
+        if (want.line) {
+          const bool chain = std::any_of(readings.begin(), readings.end(), [&](const auto& reading) {
+            return made.count(FileKey(reading.first, reading.second, reading != readings.front())) != 0;
+          });
+          if (chain) {
+            want = {std::nullopt, tool::LeftOut::kNamesACreatedFile, want.name};
+          } else {
+            for (const auto& reading : readings)
+              made.insert(FileKey(reading.first, want.name, reading != readings.front()));
+          }
+        }
+        if (decision.line != want.line || decision.left_out != want.reason)
+          Mismatch(backslash_in_names ? "the run's decision (\\ in names)" : "the run's decision", entry, path, o,
+                   Shown(decision.line) + " / " + Shown(decision.left_out), Shown(want.line) + " / " + Shown(want.reason));
+      }
+    }
   }
 }
 
@@ -192,5 +368,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (start < text.size()) lines.push_back(text.substr(start));
   for (std::size_t i = 0; i < lines.size(); ++i) Check(lines[i], i + 1 < lines.size() ? lines[i + 1] : "");
+  CheckRun(lines);
   return 0;
 }

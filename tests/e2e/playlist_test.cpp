@@ -464,6 +464,172 @@ TEST(PlaylistMode, PathWithAFolderRenamesInThatFolder) {
   EXPECT_EQ(ReadFile(dir / "sub" + "/Artist - Song.mp3"), "A") << r.out << r.err;
 }
 
+// --- Rules that real players' playlists asked for ---------------------------------------
+
+// A playlist run with the interpreter: the files after it, and the lines it showed
+// before the count line. An item that holds on one platform only has a row there,
+// and a row of what the other platform does where it differs.
+enum class Only { kEverywhere, kPosix, kWindows };
+
+struct RuleRow {
+  const char* name;
+  std::vector<std::string> args = {};  // before the playlist's name
+  std::string playlist;
+  Files before = {}, after = {};        // besides the playlist
+  std::vector<std::string> shown = {};  // whole lines, in this order
+  int read = 0, renamed = 0;       // the count line
+  std::string playlist_file = "list.m3u";
+  std::string target = "list.m3u";  // the name given
+  Only only = Only::kEverywhere;
+};
+
+void PrintTo(const RuleRow& row, std::ostream* os) { *os << row.name; }
+
+class PlaylistRules : public testing::TestWithParam<RuleRow> {};
+
+TEST_P(PlaylistRules, RenameWhatThePlaylistMeans) {
+  SKIP_WITHOUT_INTERPRETER();
+  const RuleRow& row = GetParam();
+#ifdef _WIN32
+  if (row.only == Only::kPosix) GTEST_SKIP() << "a POSIX case";
+#else
+  if (row.only == Only::kWindows) GTEST_SKIP() << "a Windows case";
+#endif
+  ScopedTempDir dir;
+  WriteFiles(dir, row.before);
+  WriteFile(dir / row.playlist_file, row.playlist);
+  std::vector<std::string> args = row.args;
+  args.push_back(row.target);
+  const RunResult r = WithInterpreter(dir, args);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  Files expected = row.after;
+  expected[row.playlist_file] = row.playlist;
+  EXPECT_EQ(ReadFiles(dir), expected) << r.out << r.err;
+  std::size_t at = 0;
+  for (const std::string& line : row.shown) {
+    const std::size_t found = r.out.find("\r\n" + line + "\r\n", at);
+    EXPECT_NE(found, std::string::npos) << "not shown (or not in this order): " << line << "\n" << r.out;
+    if (found != std::string::npos) at = found + line.size();
+  }
+  EXPECT_NE(r.out.find(CountLine(row.read, row.renamed), at), std::string::npos) << r.out;
+}
+
+const std::string kChain =
+    "#EXTM3U\n#EXTINF:1,Band - Intro\n01.mp3\n#EXTINF:2,Band - The Real Second Song\nBand - Intro.mp3\n";
+const std::string kAngleBrackets =
+    "#EXTM3U\n#EXTINF:1,Artist - Song\nsong>.mp3\n#EXTINF:1,Other - Title\n>>>>>>.mp3\n"
+    "#EXTINF:1,Third - Song\nx.mp3\\..\\Kalv>.Bat\n";
+const std::string kTrailing = "#EXTM3U\n#EXTINF:1,A - B\nvictim.mp3 \n#EXTINF:1,C - D\nvictim.mp3...\n";
+const std::string kBritney = "#EXTM3U\n#EXTINF:1,Britney Spears - ...Baby One More Time\nx.mp3\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    RealPlaylists, PlaylistRules,
+    testing::Values(
+        // cmd.exe's file search reads > as any one character and < as any run:
+        // song>.mp3 renamed song1.mp3, >>>>>>.mp3 renamed victim.mp3, and the last line
+        // renamed the running script.
+        RuleRow{.name = "AngleBracketsAreWildcardsForCmd",
+                .args = {"-f"},
+                .playlist = kAngleBrackets,
+                .before = {{"song1.mp3", "1"}, {"victim.mp3", "V"}},
+                .after = {{"song1.mp3", "1"}, {"victim.mp3", "V"}},
+                .shown = {"Not renamed (holds a wildcard): \"song>.mp3\" -> \"Artist - Song.mp3\"",
+                          "Not renamed (holds a wildcard): \">>>>>>.mp3\" -> \"Other - Title.mp3\"",
+                          "Not renamed (names the script): \"x.mp3\\..\\Kalv>.Bat\" -> \"Third - Song.Bat\""},
+                .read = 3,
+                .only = Only::kWindows},
+        // sonvia-cmd takes them as the names they are.
+        RuleRow{.name = "AngleBracketsAreNamesForSonviaCmd",
+                .args = {"-f"},
+                .playlist = kAngleBrackets,
+                .before = {{"song>.mp3", "S"}, {"song1.mp3", "1"}, {"victim.mp3", "V"}},
+                .after = {{"Artist - Song.mp3", "S"}, {"song1.mp3", "1"}, {"victim.mp3", "V"}},
+                .read = 3,
+                .renamed = 3,
+                .only = Only::kPosix},
+        // 01.mp3's audio ended as "Band - The Real Second Song.mp3".
+        RuleRow{.name = "AChainRenamesItsFileOnce",
+                .playlist = kChain,
+                .before = {{"01.mp3", "A"}},
+                .after = {{"Band - Intro.mp3", "A"}},
+                .shown = {"Not renamed (names a file this run creates): \"Band - Intro.mp3\" -> "
+                          "\"Band - The Real Second Song.mp3\""},
+                .read = 2,
+                .renamed = 1},
+        RuleRow{.name = "AFourLetterExtensionKeepsItsDot",
+                .playlist = "#EXTM3U\n#EXTINF:1,Artist - Video Title\nclip.mpeg\n",
+                .before = {{"clip.mpeg", "C"}},
+                .after = {{"Artist - Video Title.mpeg", "C"}},
+                .read = 1,
+                .renamed = 1},
+        // Windows names victim.mp3 without the blank and the dots; the new names had
+        // taken their extensions from them.
+        RuleRow{.name = "ATrailingBlankOrDotNamesAnotherFile",
+                .args = {"-f"},
+                .playlist = kTrailing,
+                .before = {{"victim.mp3", "V"}},
+                .after = {{"victim.mp3", "V"}},
+                .shown = {"Not renamed (ends in a blank or a dot): \"victim.mp3 \" -> \"A - B.mp3 \"",
+                          "Not renamed (ends in a blank or a dot): \"victim.mp3...\" -> \"C - D3...\""},
+                .read = 2,
+                .only = Only::kWindows},
+        // On POSIX trailing blanks and dots are part of a name like any other.
+        RuleRow{.name = "ATrailingBlankOrDotIsPartOfTheNameOnPosix",
+                .args = {"-f"},
+                .playlist = kTrailing,
+                .before = {{"victim.mp3", "V"}, {"victim.mp3 ", "T"}, {"victim.mp3...", "D"}},
+                .after = {{"victim.mp3", "V"}, {"A - B.mp3 ", "T"}, {"C - D3...", "D"}},
+                .read = 2,
+                .renamed = 2,
+                .only = Only::kPosix},
+        // Players write the file name as the title of a file without tags.
+        RuleRow{.name = "ATitleEndingInTheExtensionDoesNotGetItTwice",
+                .playlist = "#EXTM3U\n#EXTINF:1,01 Intro.mp3\n01 Intro.mp3\n#EXTINF:1,02 Outro.MP3\n02 Outro.mp3\n"
+                            "#EXTINF:1,Artist - Song.mp3\nt3.mp3\n",
+                .before = {{"01 Intro.mp3", "1"}, {"02 Outro.mp3", "2"}, {"t3.mp3", "3"}},
+                .after = {{"01 Intro.mp3", "1"}, {"02 Outro.mp3", "2"}, {"Artist - Song.mp3", "3"}},
+                .read = 3,
+                .renamed = 1},
+        // Commands for URLs carried IPTV attributes and URL text into names, and
+        // counted as renames.
+        RuleRow{.name = "AUrlNamesNoFile",
+                .args = {"-f"},
+                .playlist = "#EXTM3U\n#EXTINF:-1 tvg-id=\"ffh\" group-title=\"german\",FFH Soundtrack\n"
+                            "http://mp3.ffh.de/ffhchannels/hqsoundtrack.mp3\n#EXTINF:1,Artist - Song\na.mp3\n",
+                .before = {{"a.mp3", "A"}},
+                .after = {{"Artist - Song.mp3", "A"}},
+                .shown = {"Not renamed (a URL, not a file): \"http://mp3.ffh.de/ffhchannels/hqsoundtrack.mp3\" -> "
+                          "\"FFH Soundtrack.mp3\""},
+                .read = 2,
+                .renamed = 1},
+        RuleRow{.name = "ANameBeginningWithADotWouldHideTheFile",
+                .args = {"-s"},
+                .playlist = kBritney,
+                .before = {{"x.mp3", "X"}},
+                .after = {{"x.mp3", "X"}},
+                .shown = {"Not renamed (the new name would hide the file): \"x.mp3\" -> "
+                          "\"...Baby One More Time - Britney Spears.mp3\""},
+                .read = 1,
+                .only = Only::kPosix},
+        RuleRow{.name = "ANameBeginningWithADotHidesNothingOnWindows",
+                .args = {"-s"},
+                .playlist = kBritney,
+                .before = {{"x.mp3", "X"}},
+                .after = {{"...Baby One More Time - Britney Spears.mp3", "X"}},
+                .read = 1,
+                .renamed = 1,
+                .only = Only::kWindows},
+        // "sonvia songs" ended with "File open error: songs".
+        RuleRow{.name = "AFolderBesideThePlaylistIsNoPlaylist",
+                .playlist = "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n",
+                .before = {{"songs/", ""}, {"a.mp3", "A"}},
+                .after = {{"songs/", ""}, {"Artist - Song.mp3", "A"}},
+                .read = 1,
+                .renamed = 1,
+                .playlist_file = "songs.m3u",
+                .target = "songs"}),
+    [](const testing::TestParamInfo<RuleRow>& info) { return std::string(info.param.name); });
+
 // --- Real playlists written by other software -----------------------------------------
 
 std::filesystem::path CorpusDir() {

@@ -6,11 +6,13 @@
 //
 // Playlist mode: random playlists (quotes, %, & | < > ^, * ?, backslashes, ../, UTF-8
 // and stray bytes, long lines, every line end, NUL, byte 26, the script's name in any
-// letter case) over random files with distinct contents, with random options. After a
-// run the contents are the same multiset, every file is in the folder it was in,
+// letter case, URLs, extensions of four letters, entries whose path is the new name of
+// an earlier one) over random files with distinct contents, with random options. After
+// a run the contents are the same multiset, every file is in the folder it was in,
 // nothing outside the scratch folder changed (a sentinel folder lies beside it), no
-// file that no path line names changed, and the script is gone, or there exactly when
-// the run said so.
+// file that no path line names changed, a file that changed its name carries the new
+// name of a ren line for it (never renamed twice), and the script is gone, or there
+// exactly when the run said so.
 //
 // Directory mode: random folder trees (blanks, underscores, 255, control bytes, UTF-8,
 // dots, case twins, files and folders inside). After a run every file is there with
@@ -36,6 +38,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tool/convert.h"
 #include "tool/directory_mode.h"
 
 namespace {
@@ -258,8 +261,10 @@ std::string RandomStem(Random& r) {
 }
 
 const std::vector<std::string>& Extensions() {
-  static const std::vector<std::string> posix = {".mp3", ".mp3", ".MP3", ".mp2", ".mpeg", ".mp3 ", ".mp3.Bat", ".mp", ".Mp3"};
-  static const std::vector<std::string> windows = {".mp3", ".mp3", ".MP3", ".mp2", ".mpeg", ".mp3.Bat", ".Mp3"};
+  static const std::vector<std::string> posix = {".mp3", ".mp3", ".MP3", ".mp2", ".mpeg", ".mp3 ", ".mp3.Bat", ".mp",
+                                                 ".Mp3", ".MPEG", ".mp3.webm", ".mpeg."};
+  static const std::vector<std::string> windows = {".mp3", ".mp3", ".MP3", ".mp2", ".mpeg", ".mp3.Bat", ".Mp3", ".MPEG",
+                                                   ".mp3.webm"};
   return kWindows ? windows : posix;
 }
 
@@ -301,12 +306,15 @@ std::string PathLineFor(Random& r, const std::string& path) {
   return line;
 }
 
-// Path lines that name no file of the round, or more than one, or the script.
+// Path lines that name no file of the round, or more than one, or the script: > and <
+// are wildcards to cmd.exe too, and URLs name no file.
 std::string StrayPathLine(Random& r, const std::vector<std::string>& targets) {
   static const std::vector<std::string> lines = {
       "*.mp3", "?.mp3", "*", "*.*", "../*.mp3", "../sentinel/*.mp3", "sub/*.MP3", "../keep*.mp3", "missing.mp3",
       "Kalvo.Bat", "KALVO.BAT", "sub/../kalvo.bat", "x.mp3/../Kalvo.Bat", "kalvo.bat. ", "a\"b.mp3", "",
-      "nul.mp3", "con", "sub", "sub/", ".mp3", "..", "../", "../work", "sub/.."};
+      "nul.mp3", "con", "sub", "sub/", ".mp3", "..", "../", "../work", "sub/..", "<.mp3", ">>>>>>>>>>>>>.mp3",
+      "keep-0<.mp3", "../sentinel/<", "sub/>>>>>>>>>.MP3", "x.mp3/../Kalv>.Bat", "K<.Bat", "http://example.invalid/a.mp3",
+      "file:///keep-1.mp3", "rtsp://h:554/Track.mp3", "HTTP://x/../keep-0.mpeg", "svn+ssh://h/sub/a.mp3"};
   std::string line = r.Pick(lines);
   if (!targets.empty() && r.OneIn(3)) {
     // A file's name with something added: a NUL, byte 26, blanks, a tail.
@@ -330,6 +338,23 @@ std::string Title(Random& r, const std::vector<std::string>& stems) {
 std::string LineEnd(Random& r) {
   static const std::vector<std::string> ends = {"\r\n", "\n", "\r"};
   return r.Pick(ends);
+}
+
+std::vector<std::pair<std::string, std::string>> RenameLines(const std::string& script);
+
+// The conversion's options as the round's arguments set them, and the platform's
+// refusals.
+tool::ConvertOptions OptionsOf(const std::vector<std::string>& args) {
+  tool::ConvertOptions options;
+  for (const std::string& arg : args) {
+    if (arg == "-f") options.force_rename = true;
+    if (arg == "-s") options.swap_artist_title = true;
+    if (arg == "-u") options.use_underscores = true;
+    if (arg == "-v") options.strip_various = false;
+  }
+  options.refuse_wildcards = options.refuse_trailing_blank_or_dot = kWindows;
+  options.refuse_hidden_names = !kWindows;
+  return options;
 }
 
 PlaylistRound MakePlaylistRound(Random& r) {
@@ -378,6 +403,12 @@ PlaylistRound MakePlaylistRound(Random& r) {
   }
   for (const std::string& target : targets) round.named.insert(target);
 
+  static const std::vector<std::string> names = {"list", "list.m3u", "./list.m3u"};
+  round.args = {r.Pick(names)};
+  for (const char* option : {"-f", "-s", "-u", "-v"})
+    if (r.OneIn(2)) round.args.insert(round.args.begin() + static_cast<std::ptrdiff_t>(r.Below(round.args.size() + 1)), option);
+  const tool::ConvertOptions options = OptionsOf(round.args);
+
   std::string& p = round.playlist;
   static const std::vector<std::string> headers = {"#EXTM3U", "", "#EXTINF:1,Header - Line", "junk \x01\xFF"};
   p += r.Pick(headers) + LineEnd(r);
@@ -398,6 +429,19 @@ PlaylistRound MakePlaylistRound(Random& r) {
     const std::string entry = entry_line(), path_line = PathLineFor(r, target);
     round.target_of_line[path_line] = target;
     p += entry + LineEnd(r) + path_line + LineEnd(r);
+    // An entry whose path is the new name this one gives its file, in its folder, in
+    // some spelling: that file must not be renamed a second time.
+    if (r.OneIn(3)) {
+      if (const std::optional<std::string> line = tool::RenameLine(entry, path_line, options)) {
+        const auto renamed = RenameLines(*line + "\r\n");
+        const std::size_t folder_end = path_line.find_last_of(kWindows ? "/\\" : "/") + 1;  // 0 for none
+        std::string chain = path_line.substr(0, folder_end) + (renamed.empty() ? "" : renamed[0].second);
+        if (r.OneIn(3)) chain = "./" + chain;
+        if (r.OneIn(3))
+          for (char& c : chain) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        p += entry_line() + LineEnd(r) + chain + LineEnd(r);
+      }
+    }
     if (r.OneIn(5)) p += entry_line() + LineEnd(r) + StrayPathLine(r, targets) + LineEnd(r);
     if (!long_keep.empty() && r.OneIn(3)) p += entry_line() + LineEnd(r) + long_keep + "/x" + LineEnd(r);
     // Byte 26 at the start of a line ends the playlist there.
@@ -405,11 +449,7 @@ PlaylistRound MakePlaylistRound(Random& r) {
   }
   if (r.OneIn(2)) p += entry_line();  // an entry with no path line, or the last line without its end
 
-  static const std::vector<std::string> names = {"list", "list.m3u", "./list.m3u"};
   round.files["list.m3u"] = p;
-  round.args = {r.Pick(names)};
-  for (const char* option : {"-f", "-s", "-u", "-v"})
-    if (r.OneIn(2)) round.args.insert(round.args.begin() + static_cast<std::ptrdiff_t>(r.Below(round.args.size() + 1)), option);
 
   switch (r.Below(10)) {
     case 0: round.kind = PlaylistRound::Kind::kPreviewFirst; break;
@@ -483,7 +523,9 @@ void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, co
     if (target == round.target_of_line.end()) continue;
     const std::string& file = target->second;
     const std::string folder = Folder(file), old_name = Lower(file.substr(folder.size()));
-    bool clear = path.find_first_of("*?") == std::string::npos && new_name.find_first_of("*?/\\") == std::string::npos;
+    // The script stands in the way of a new name of its own while it runs.
+    bool clear = path.find_first_of("*?") == std::string::npos && new_name.find_first_of("*?/\\") == std::string::npos &&
+                 !(folder.empty() && SameIgnoringAsciiCase(new_name, "Kalvo.Bat"));
     if (kWindows)
       clear = clear && !new_name.empty() && new_name.back() != ' ' && new_name.back() != '.' &&
               new_name.find_first_of("<>:|") == std::string::npos && !IsDeviceName(new_name) &&
@@ -506,6 +548,75 @@ void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, co
     EXPECT_TRUE(now != after.end() && now->second == before.at(file))
         << Shown(file) << " did not become " << Shown(new_name) << " as the script said\n" << script << output
         << Shown(after);
+  }
+}
+
+// The parts of a path between its separators ("/" and "\"), empty ones left out.
+std::vector<std::string> PartsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : path + "/") {
+    if (c != '/' && c != '\\') {
+      part += c;
+    } else if (!part.empty()) {
+      parts.push_back(part);
+      part.clear();
+    }
+  }
+  return parts;
+}
+
+// The file a relative path line reaches, relative to `work`, as an interpreter reads
+// it: "\" as "/", "." and ".." folded against `work`; nothing when it leads out.
+std::optional<std::string> PathInWork(const fs::path& work, const std::string& line) {
+  const std::vector<std::string> base = PartsOf(NameBytes(work));
+  std::vector<std::string> parts = base;
+  for (const std::string& part : PartsOf(line)) {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (part != ".") {
+      parts.push_back(part);
+    }
+  }
+  if (parts.size() <= base.size() || !std::equal(base.begin(), base.end(), parts.begin(), SameIgnoringAsciiCase))
+    return std::nullopt;
+  std::string joined;
+  for (std::size_t i = base.size(); i < parts.size(); ++i) joined += (joined.empty() ? "" : "/") + parts[i];
+  return joined;
+}
+
+// A file that changed its name carries the new name of a ren line whose path names it,
+// its own path line or another spelling of it: a file renamed a second time (by an
+// entry whose path is the new name of an earlier one) carries a name that no line for
+// it gave it.
+void ExpectNoFileRenamedTwice(const PlaylistRound& round, const fs::path& work, const std::string& script,
+                              const Tree& before, const Tree& after, const std::string& output) {
+  const auto renames = RenameLines(script);
+  std::map<std::string, std::string> now_named;  // contents -> where they are now
+  for (const auto& [name, bytes] : after)
+    if (name.back() != '/') now_named[bytes] = name;
+  for (const auto& [file, bytes] : before) {
+    const auto now = now_named.find(bytes);
+    if (file.back() == '/' || now == now_named.end() || now->second == file) continue;
+    const std::string new_name = now->second.substr(Folder(now->second).size());
+    const bool given = std::any_of(renames.begin(), renames.end(), [&](const auto& rename) {
+      const auto& [path, name] = rename;
+      const auto target = round.target_of_line.find(path);
+      const std::optional<std::string> reached = PathInWork(work, path);
+      // Where names may hold "\\", the interpreter may have read it either way.
+      std::string file_parts = file;
+      std::replace(file_parts.begin(), file_parts.end(), '\\', '/');
+      if (!(target != round.target_of_line.end() && target->second == file) &&
+          !(reached && SameIgnoringAsciiCase(*reached, file_parts)))
+        return false;
+      if (!kWindows) return name == new_name;
+      // cmd.exe drops a new name's trailing blanks and dots.
+      std::string made = name;
+      while (!made.empty() && (made.back() == ' ' || made.back() == '.')) made.pop_back();
+      return SameIgnoringAsciiCase(made, new_name);
+    });
+    EXPECT_TRUE(given) << Shown(file) << " became " << Shown(now->second)
+                       << ", a name no ren line for it gave it\n" << script << output << Shown(after);
   }
 }
 
@@ -557,6 +668,7 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
       << "a file left its folder\n" << output << Shown(after);
   if (run.exit_code == 0 && output.find("nothing renamed") == std::string::npos)
     ExpectScriptCarriedOut(round, scratch.work, script, expected_before, after_files, output);
+  if (!script.empty()) ExpectNoFileRenamedTwice(round, scratch.work, script, expected_before, after_files, output);
   for (const auto& [name, bytes] : expected_before) {
     if (name.back() != '/' && after_files.count(name) == 0) ++renamed;
     if (round.named.count(name) != 0) continue;
