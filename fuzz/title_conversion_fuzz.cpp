@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -203,10 +204,9 @@ Decision ReferenceDecision(std::string_view entry, std::string_view path, const 
 
 constexpr std::string_view kCurrentDirectory = "/fuzz/cwd";
 
-// The file a path names, as one text: the folder made absolute against the current
-// directory, "." and ".." folded, parts split at "/" (and "\" unless `slash_only`),
-// all in lower case, the name after the last separator.
-std::string FileKey(std::string_view folder, std::string_view name, bool slash_only) {
+// A folder as one text: made absolute against the current directory, "." and ".."
+// folded, parts split at "/" (and "\" unless `slash_only`), all in lower case.
+std::string FolderText(std::string_view folder, bool slash_only) {
   const auto separator = [slash_only](char c) { return c == '/' || (!slash_only && c == '\\'); };
   const auto split = [&](std::string_view text) {
     std::vector<std::string> parts;
@@ -238,10 +238,12 @@ std::string FileKey(std::string_view folder, std::string_view name, bool slash_o
       parts.push_back(part);
     }
   }
-  std::string key;
-  for (const std::string& part : parts) key += part + "/";
-  return key + "|" + Lowered(name);
+  std::string text;
+  for (const std::string& part : parts) text += part + "/";
+  return text;
 }
+
+std::string FileKey(const std::string& folder_text, std::string_view name) { return folder_text + "|" + Lowered(name); }
 
 // The keys a path line names a file by: the folder up to its last "/" or "\", and
 // where names may hold "\", up to its last "/" as well.
@@ -320,28 +322,36 @@ void Check(std::string_view entry_line, std::string_view path_line) {
 }
 
 // The lines as the entries of one run, each line an entry line and the next its path
-// line: an entry gets no command exactly when the path names (in one of its readings)
-// a file an earlier command created (in one of that path's).
+// line: an entry gets no command exactly when its path names, in one of its readings, a
+// file an earlier command created: a name kept in the folder of the earlier path's
+// first reading, found there or in any such folder that a folder of the earlier
+// paths' second reading stood for.
 void CheckRun(const std::vector<std::string_view>& lines) {
   for (const unsigned bits : {0u, 1u, 7u, 17u, 33u}) {
     for (const bool backslash_in_names : {false, true}) {
       const tool::ConvertOptions o = OptionsOf(bits);
       tool::CreatedNames created(kCurrentDirectory, backslash_in_names);
       std::set<std::string> made;
+      std::map<std::string, std::set<std::string>> stood_for;  // second reading's folder -> first's
       for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
         const std::string_view entry = AsEntryLine(lines[i]), path = AsPathLine(lines[i + 1]);
         const tool::RenameDecision decision = tool::DecideRename(entry, path, o, &created);
         Decision want = ReferenceDecision(entry, path, o);
         const auto readings = Readings(path, backslash_in_names);
+        std::vector<std::string> folders;
+        for (std::size_t k = 0; k < readings.size(); ++k) folders.push_back(FolderText(readings[k].first, k > 0));
         if (want.line) {
-          const bool chain = std::any_of(readings.begin(), readings.end(), [&](const auto& reading) {
-            return made.count(FileKey(reading.first, reading.second, reading != readings.front())) != 0;
-          });
+          bool chain = false;
+          for (std::size_t k = 0; k < readings.size(); ++k) {
+            chain = chain || made.count(FileKey(folders[k], readings[k].second)) != 0;
+            for (const std::string& first : stood_for[folders[k]])
+              chain = chain || made.count(FileKey(first, readings[k].second)) != 0;
+          }
           if (chain) {
             want = {std::nullopt, tool::LeftOut::kNamesACreatedFile, want.name};
           } else {
-            for (const auto& reading : readings)
-              made.insert(FileKey(reading.first, want.name, reading != readings.front()));
+            made.insert(FileKey(folders[0], want.name));
+            if (folders.size() > 1 && folders[1] != folders[0]) stood_for[folders[1]].insert(folders[0]);
           }
         }
         if (decision.line != want.line || decision.left_out != want.reason)

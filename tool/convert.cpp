@@ -427,15 +427,15 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   uint64_t folder_key = 0, other_folder_key = 0;
   const bool two_readings = created != nullptr && facts.backslash && created->backslash_in_names();
   if (created != nullptr) {
-    const auto after = [](std::size_t at) { return at == std::string_view::npos ? 0 : at + 1; };
-    const std::size_t folder_end = after(facts.last_folder_separator);
-    folder_key = created->FolderKey(path.substr(0, folder_end));
-    bool held = created->Holds(folder_key, path.substr(folder_end));
-    if (two_readings) {
-      const std::size_t other_end = after(facts.last_slash);
-      other_folder_key = created->FolderKey(path.substr(0, other_end), true);
-      held = held || created->Holds(other_folder_key, path.substr(other_end));
-    }
+    // The folder's key, and whether the name after it is held; split without the bounds
+    // tests of substr, as both ends lie in the path.
+    const auto holds = [path, created](std::size_t separator, bool slash_only, uint64_t& folder) {
+      const std::size_t end = separator == std::string_view::npos ? 0 : separator + 1;
+      folder = created->FolderKey(std::string_view(path.data(), end), slash_only);
+      return created->Holds(folder, std::string_view(path.data() + end, path.size() - end));
+    };
+    const bool held = holds(facts.last_folder_separator, false, folder_key) ||
+                      (two_readings && holds(facts.last_slash, true, other_folder_key));
     if (held) return left_out(LeftOut::kNamesACreatedFile);
   }
   char* end = PutText(out, "ren \"");
@@ -443,8 +443,7 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   end = PutText(end, "\" \"");
   end = PutBatchText(end, name, name_percent);
   end = PutText(end, "\"");
-  if (created != nullptr) created->Add(folder_key, name);
-  if (two_readings) created->Add(other_folder_key, name);
+  if (created != nullptr) created->Add(folder_key, name, two_readings ? other_folder_key : 0);
   return {static_cast<std::size_t>(end - out), LeftOut::kNone, {}};
 }
 
@@ -549,7 +548,7 @@ CreatedNames::CreatedNames(std::string_view current_directory, bool backslash_in
     directory_.push_back(PartHash(directory_.back(), part));
     return true;
   });
-  last_folder_key_ = directory_.back();  // of the empty folder
+  last_folder_key_[0] = last_folder_key_[1] = directory_.back();  // of the empty folder
 }
 
 CreatedNames::CreatedNames() : CreatedNames(platform::CurrentDirectory(), platform::kPathRules.separator != '\\') {}
@@ -569,10 +568,9 @@ uint64_t CreatedNames::NewFolderKey(std::string_view folder, bool slash_only) {
     h = PartHash(h, part);
     return true;
   });
-  last_folder_.assign(folder);
-  last_slash_only_ = slash_only;
-  last_folder_key_ = plain ? h : FolderKeyWithDots(folder, slash_only);
-  return last_folder_key_;
+  last_folder_[slash_only].assign(folder);
+  last_folder_key_[slash_only] = plain ? h : FolderKeyWithDots(folder, slash_only);
+  return last_folder_key_[slash_only];
 }
 
 uint64_t CreatedNames::FolderKeyWithDots(std::string_view folder, bool slash_only) {
@@ -603,15 +601,27 @@ bool CreatedNames::Search(uint64_t folder_key, std::string_view name) {
   // The table is made when first needed, at most three quarters full, so that a search
   // for a name not there ends soon.
   if (slots_.empty()) Rebuild(std::max<std::size_t>(16, std::bit_ceil(count_ * 4 / 3 + 1)));
-  const uint64_t key = PartHash(folder_key, name);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = key & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == key) return true;
-    if (slots_[i] == 0) return false;
-  }
+  const auto in_table = [this, name](uint64_t folder) {
+    const uint64_t key = PartHash(folder, name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == key) return true;
+      if (slots_[i] == 0) return false;
+    }
+  };
+  if (in_table(folder_key)) return true;
+  // The folder may be the other reading of folders whose names are kept.
+  const auto also = other_readings_.find(folder_key);
+  return also != other_readings_.end() && std::any_of(also->second.begin(), also->second.end(), in_table);
 }
 
-void CreatedNames::Add(uint64_t folder_key, std::string_view name) {
+void CreatedNames::Add(uint64_t folder_key, std::string_view name, uint64_t other_folder_key) {
+  const std::pair<uint64_t, uint64_t> pair{other_folder_key, folder_key};
+  if (other_folder_key != 0 && other_folder_key != folder_key && pair != last_pair_) {
+    std::vector<uint64_t>& folders = other_readings_[other_folder_key];
+    if (std::find(folders.begin(), folders.end(), folder_key) == folders.end()) folders.push_back(folder_key);
+    last_pair_ = pair;
+  }
   const std::size_t bit = GateBit(name);
   gate_[bit / 64] |= uint64_t{1} << (bit % 64);
   const uint64_t key = PartHash(folder_key, name);
@@ -647,7 +657,9 @@ void CreatedNames::Insert(uint64_t key) {
 }
 
 std::size_t CreatedNames::MemoryBytes() const {
-  return chunks_.size() * kChunk * sizeof(uint64_t) + slots_.capacity() * sizeof(uint64_t) + sizeof gate_;
+  std::size_t bytes = chunks_.size() * kChunk * sizeof(uint64_t) + slots_.capacity() * sizeof(uint64_t) + sizeof gate_;
+  for (const auto& [folder, folders] : other_readings_) bytes += sizeof folder + folders.capacity() * sizeof(uint64_t);
+  return bytes;
 }
 
 bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
@@ -733,7 +745,7 @@ std::optional<std::string> RenameLine(std::string_view entry_line, std::string_v
 }
 
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script,
-                       CreatedNames& created) {
+                       ConvertRun& run) {
   // The entry line may be a view of the playlist's buffer, which reading the path line
   // can refill: all it gives, the title, is kept first.
   JoinBuffer joined;
@@ -743,7 +755,7 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   // The ren line is built straight into the script's buffer.
   char* line = script.PrepareLine(kMaxRenameLine);
   NameBuffer name;
-  const PutOutcome put = PutRenameLine(line, name, joined, title_length, path_line, CurrentConvertOptions(), &created);
+  const PutOutcome put = PutRenameLine(line, name, joined, title_length, path_line, run.options, &run.created);
   if (put.left_out != LeftOut::kNone) {
     platform::TheConsole().WriteLine(NotRenamedLine(LeftOutText(put.left_out), path_line, put.name));
     return ScanFault::kNone;

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/byte_scan.h"
@@ -88,7 +90,10 @@ bool IsUrl(std::string_view path_line);
 // "sub/../a.mp3" and "a.mp3" name one file). Two names that differ share a hash only
 // by a chance of about one in 2^64 per pair. Where a name may hold "\" (POSIX, where
 // an interpreter takes a name that exists as written as written), a path holding one
-// is also taken with "\" as a byte of its names, and both readings count.
+// is also read with "\" as a byte of its names, which may put its file in another
+// folder: the new name is kept in the first reading's folder, and the pair of folders
+// once, and a search in a folder looks in the folders it stood for as well (so it may
+// also find a name made in one of those, which can only keep an entry from a command).
 //
 // A search first asks a table of one bit per name length and first letter, which most
 // paths pass by (files named "T0001.mp3" become "Artist - Song.mp3"). Until a path gets
@@ -111,14 +116,16 @@ class CreatedNames {
   // "\" in it is a byte of a name.
   uint64_t FolderKey(std::string_view folder, bool slash_only = false) {
     // A playlist's entries mostly share their folder: comparing costs less than hashing.
-    return folder == last_folder_ && slash_only == last_slash_only_ ? last_folder_key_ : NewFolderKey(folder, slash_only);
+    return folder == last_folder_[slash_only] ? last_folder_key_[slash_only] : NewFolderKey(folder, slash_only);
   }
   // Whether the entry `name` of the folder `folder_key` is one of the names added.
   bool Holds(uint64_t folder_key, std::string_view name) {
     return !name.empty() && GateHolds(GateBit(name)) && Search(folder_key, name);
   }
-  // Adds the entry `name` of the folder `folder_key` (`name` not empty).
-  void Add(uint64_t folder_key, std::string_view name);
+  // Adds the entry `name` (not empty) of the folder `folder_key`; where the path it was
+  // made from is read two ways, `other_folder_key` is the second reading's folder (0
+  // for none).
+  void Add(uint64_t folder_key, std::string_view name, uint64_t other_folder_key = 0);
 
   // The names added, and the bytes that holding them takes.
   std::size_t size() const { return count_; }
@@ -143,15 +150,18 @@ class CreatedNames {
   std::vector<uint64_t> directory_;   // the hash after each part of the current directory, the root's first
   bool directory_has_drive_ = false;  // its first part is a drive ("C:")
   std::vector<uint64_t> parts_;       // the folder's parts while "." and ".." are folded
-  std::string last_folder_;           // the folder FolderKey saw last, how, and its key
-  bool last_slash_only_ = false;
-  uint64_t last_folder_key_ = 0;
+  std::string last_folder_[2];        // the folder FolderKey saw last, each way, and its key
+  uint64_t last_folder_key_[2] = {};
   std::array<uint64_t, 65536 / 64> gate_{};  // a bit for each name length (mod 256) and folded first byte
   // Every name's hash in the order added, until the table is made: in blocks that never
   // move, so that growing the store copies nothing.
   std::vector<std::unique_ptr<uint64_t[]>> chunks_;
   std::size_t count_ = 0;
   std::vector<uint64_t> slots_;  // open addressing, 0 for a free slot; empty until a search gets past the gate
+  // A folder of the second reading, and the folders of the first it stood for; the
+  // pair added last, for runs of one folder.
+  std::unordered_map<uint64_t, std::vector<uint64_t>> other_readings_;
+  std::pair<uint64_t, uint64_t> last_pair_{0, 0};
 };
 
 // The new file name built from the entry line and the path line (title, extension,
@@ -209,16 +219,22 @@ RenameDecision DecideRename(std::string_view entry_line, std::string_view path_l
 std::optional<std::string> RenameLine(std::string_view entry_line, std::string_view path_line,
                                       const ConvertOptions& options);
 
+// What the entries of one scan share: the options, read once at its start, and the
+// names its commands create.
+struct ConvertRun {
+  ConvertOptions options = CurrentConvertOptions();
+  CreatedNames created;
+};
+
 // What failed during one step of the scan.
 enum class ScanFault { kNone, kPlaylistRead, kScriptWrite };
 
 // Reads exactly one line, the path line that follows `entry_line`, from `playlist` and
 // writes the ren line, if any, to `script`, counting it in RenameCount; an entry left
-// out for a reason gets its NotRenamedLine on the console. `created` holds the names
-// the run's earlier commands create (one CreatedNames for the whole scan). A file error
-// is left pending and reported by which file it hit. `entry_line` may be a view from
-// playlist.ReadLineView, read with kEntryLineLimit.
+// out for a reason gets its NotRenamedLine on the console. `run` is the scan's (one for
+// all its entries). A file error is left pending and reported by which file it hit.
+// `entry_line` may be a view from playlist.ReadLineView, read with kEntryLineLimit.
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script,
-                       CreatedNames& created);
+                       ConvertRun& run);
 
 }  // namespace tool

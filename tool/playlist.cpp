@@ -103,13 +103,13 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name) {
     playlist.ReadLineView(Str255::kMaxLength);  // the header line
     fault = FaultIfPending(ScanFault::kPlaylistRead);
   }
-  CreatedNames created;  // what the commands written so far create
+  ConvertRun run;  // the options, and what the commands written so far create
   while (fault == ScanFault::kNone) {
     ++EntriesRead;
     // A view of the playlist's buffer: the scan copies no line it passes over.
     const std::string_view line = playlist.ReadLineView(kEntryLineLimit);
     fault = FaultIfPending(ScanFault::kPlaylistRead);
-    if (fault == ScanFault::kNone && IsEntryLine(line)) fault = ConvertEntry(line, playlist, script, created);
+    if (fault == ScanFault::kNone && IsEntryLine(line)) fault = ConvertEntry(line, playlist, script, run);
     if (fault != ScanFault::kNone) break;
     const bool at_end = playlist.AtEnd();
     fault = FaultIfPending(ScanFault::kPlaylistRead);
