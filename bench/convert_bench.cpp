@@ -1,6 +1,7 @@
 // The two name conversions in process, per name, where the byte loops show without file
 // or process costs around them: an #EXTINF entry and its path line to the ren line
-// (tool::RenameLine), and a folder name to its new name (tool::ConvertDirectoryName).
+// (tool::RenameLine, and tool::DecideRename in a run, with the check that no file is
+// renamed twice), and a folder name to its new name (tool::ConvertDirectoryName).
 // Titles of about 50 bytes as playlists have them, and of about 240 near the cut. Build
 // it in the default and in the plain preset to weigh the SSE2 loops against the plain:
 //
@@ -8,6 +9,7 @@
 //   (Google Benchmark's flags apply: --benchmark_filter=Title, --benchmark_repetitions=5)
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +56,33 @@ void BM_TitleToRenameLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_TitleToRenameLine)->Arg(50)->Arg(240);
+
+// Entries of one run, each of its own name, so that the run's created names grow as in
+// a long playlist; a new run every 65,536 entries keeps the memory bounded.
+void BM_TitleToRenameLineInARun(benchmark::State& state) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (std::size_t i = 0; i < 4096; ++i)
+    entries.emplace_back("#EXTINF:215,Band " + std::to_string(i) + " - " + TitleText(i, 40),
+                         state.range(0) == 0 ? "Music\\T" + std::to_string(1000000 + i) + ".mp3"
+                                             : "Music/T" + std::to_string(1000000 + i) + ".mp3");
+  const tool::ConvertOptions options;
+  auto run = std::make_unique<tool::CreatedNames>("/music", true);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto& [entry, path] = entries[i % entries.size()];
+    auto decision = tool::DecideRename(entry, path, options, run.get());
+    benchmark::DoNotOptimize(decision);
+    if (++i % 65536 == 0) {
+      state.PauseTiming();
+      run = std::make_unique<tool::CreatedNames>("/music", true);
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+// 0: Windows paths, read two ways on POSIX; 1: POSIX paths.
+BENCHMARK(BM_TitleToRenameLineInARun)->Arg(0)->Arg(1);
+
 
 void BM_DirectoryName(benchmark::State& state) {
   std::vector<std::string> names;

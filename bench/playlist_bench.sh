@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Playlist mode against the I/O floor and against awk. Generates an extended M3U of
 # ENTRIES entries (default 1,000,000, about 70 MB), has sonvia scan it and write the
-# rename script with COMSPEC set to the empty text (so nothing is renamed), and times
-# beside it: cat copying the playlist, and a one-pass awk script doing the same
-# conversion with mawk and with gawk. Prints seconds, MB/s and peak memory, then the
-# peak memory of sonvia at 10,000 entries against ENTRIES. "TextFile line copy" is the
-# floor under sonvia: the same line reading and writing with no conversion.
+# rename script with COMSPEC set to the empty text (a preview: nothing is renamed), and
+# times beside it: cat copying the playlist, dd copying it through a program's memory,
+# the TextFile line copy (the same line reading and writing with no conversion), and a
+# one-pass awk script doing the same conversion with mawk and with gawk. The machine may
+# be shared, so the programs run in turns, ROUNDS rounds (default 5), and each keeps its
+# fastest run; only the ratios inside one run mean much. Prints seconds, MB/s and peak
+# memory, then the goals and whether they were met:
+#   - sonvia at most 2.5 times the cat copy;
+#   - sonvia at least 12 times faster than mawk;
+#   - memory flat: the peak at ENTRIES no more than the peak at 10,000 entries and the
+#     one hash (8 bytes) per further ren line that the check against renaming a file
+#     twice keeps, with 10% to spare.
 #
-#   bench/playlist_bench.sh [ENTRIES]      (BUILD_DIR defaults to <repo>/build)
+#   bench/playlist_bench.sh [ENTRIES]      (BUILD_DIR defaults to <repo>/build, ROUNDS to 5)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 entries=${1:-1000000}
+rounds=${ROUNDS:-5}
 sonvia=$build/bin/sonvia
 
 if [ ! -x "$sonvia" ] || [ ! -x "$build/bin/line_copy_bench" ]; then
@@ -26,7 +34,8 @@ trap 'rm -rf -- "$work"' EXIT
 cd "$work" || exit 1
 
 # An entry of about 70 bytes; a third of the titles carry a Various prefix, some an
-# ampersand or an apostrophe, so every step of the conversion has work to do.
+# ampersand or an apostrophe, so every step of the conversion has work to do. Every
+# entry gets a ren line.
 generate() {
   LC_ALL=C mawk -v n="$1" 'BEGIN {
     printf "#EXTM3U\r\n"
@@ -38,8 +47,12 @@ generate() {
   }' > "$2"
 }
 
-# The same conversion in awk, one pass: the reference a scripting user would write.
-# Bytes as bytes (LC_ALL=C); no UTF-8 care and no byte-26 test, so awk is favoured.
+# The same conversion in awk, one pass: the reference a scripting user would write,
+# with the rules sonvia keeps for real playlists (URLs, an extension of a dot and four
+# letters, a title that ends with its extension, no file renamed twice by name in its
+# folder, a new name beginning with "." left out as on POSIX). Bytes as bytes
+# (LC_ALL=C); no UTF-8 care, no byte-26 test and no folding of "." and ".." in folders,
+# so awk is favoured.
 cat > convert.awk <<'EOF'
 BEGIN { RS = "\r\n|\r|\n"; print "@Echo Off\r"; read = 0; renamed = 0 }
 NR == 1 { next }
@@ -48,19 +61,26 @@ NR == 1 { next }
   line = substr($0, 1, 255)
   if (substr(line, 1, 8) != "#EXTINF:") next
   if ((getline path) <= 0) path = ""
-  path = substr(path, 1, 255)
   if (index(toupper(path), ".MP") == 0) next
   c = index(line, ",")
   title = c ? substr(line, c + 1) : line
-  ext = length(path) < 4 ? path : substr(path, length(path) - 3)
+  n = length(path)
+  ext = n < 4 ? path : substr(path, n - 3)
+  if (n >= 5 && substr(path, n - 4, 1) == "." && index(ext, ".") == 0) ext = substr(path, n - 4)
   sub(/^[- \240]+/, "", title)
-  name = substr(title ext, 1, 255)
+  if (tolower(substr(title, length(title) - length(ext) + 1)) != tolower(ext)) title = title ext
+  name = substr(title, 1, 255)
   gsub(/[&\/]/, "_", name)
   gsub(/[\001-\037"'*,?\\\240]/, "", name)
-  selected = length(name) > length(path)
+  selected = length(name) > n
   if (substr(name, 1, 18) == "Various Artists - ") { name = substr(name, 19); selected = 1 }
   if (substr(name, 1, 10) == "Various - ") { name = substr(name, 11); selected = 1 }
-  if (!selected || index(path, "\"")) next
+  if (!selected || path ~ /^[A-Za-z][A-Za-z0-9+.-]+:\/\// || n > 255 || index(path, "\"") || name ~ /^\./) next
+  folder = path
+  sub(/[^\/\\]*$/, "", folder)
+  gsub(/\\/, "/", folder)
+  if (tolower(folder substr(path, length(folder) + 1)) in created) next
+  created[tolower(folder name)] = 1
   gsub(/%/, "%%", path); gsub(/%/, "%%", name)
   printf "ren \"%s\" \"%s\"\r\n", path, name
   renamed++
@@ -68,67 +88,93 @@ NR == 1 { next }
 END { printf "%d MP3 entries read, %d entries convertable!\n", read, renamed > "/dev/stderr" }
 EOF
 
-# measure LABEL COMMAND OUTPUT: runs the shell command once to warm the cache, then three
-# times timed, and keeps the fastest (the machine may be busy with other work); sets
-# secs (wall clock, shell start included) and kib (the peak resident memory of the
-# command itself, from GNU time).
-measure() {
-  local label=$1 command=$2 output=$3 s k
+# run_once NAME COMMAND OUTPUT: runs the shell command once with its output made anew
+# (emptying the last run's 70 MB file costs the kernel as much as writing it) and
+# nothing left to write back from the run before; keeps its fastest wall-clock seconds
+# (shell start included) in best_secs[NAME] and the peak resident memory of the command
+# itself (GNU time) in best_kib[NAME].
+declare -A best_secs best_kib
+run_once() {
+  local name=$1 command=$2 output=$3 s k
   rm -f -- "$output"
-  bash -c "$command" >/dev/null 2>&1
-  secs=
-  for _ in 1 2 3; do
-    # Each run creates its output anew (emptying the last run's 70 MB file costs the
-    # kernel as much as writing it), and starts with nothing left to write back from
-    # the run or the file generation before it.
-    rm -f -- "$output"
-    sync
-    local start=$EPOCHREALTIME
-    bash -c "exec /usr/bin/time -f '%M' -o time.txt $command" >/dev/null 2>&1
-    s=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
-    read -r k < time.txt
-    if [ -z "$secs" ] || awk -v a="$s" -v b="$secs" 'BEGIN { exit !(a < b) }'; then secs=$s kib=$k; fi
-  done
-  local mbs
-  mbs=$(awk -v b="$bytes" -v s="$secs" 'BEGIN { printf "%.0f", (s > 0 ? b / 1e6 / s : 0) }')
-  printf "%-28s %8.3f s %8s MB/s %8s KiB peak\n" "$label" "$secs" "$mbs" "$kib"
+  sync
+  local start=$EPOCHREALTIME
+  bash -c "exec /usr/bin/time -f '%M' -o time.txt $command" >/dev/null 2>&1
+  s=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
+  read -r k < time.txt
+  if [ -z "${best_secs[$name]:-}" ] || awk -v a="$s" -v b="${best_secs[$name]}" 'BEGIN { exit !(a < b) }'; then
+    best_secs[$name]=$s
+    best_kib[$name]=$k
+  fi
 }
 
-run_sonvia="env COMSPEC= '$sonvia' list.m3u"
-copy_cat="cat list.m3u > copy.m3u"
+# measure NAME...: a warming run of each, then ROUNDS rounds of one run each in turn.
+measure() {
+  local name
+  for name in "$@"; do bash -c "${commands[$name]}" >/dev/null 2>&1 || true; done
+  for ((round = 0; round < rounds; round++)); do
+    for name in "$@"; do run_once "$name" "${commands[$name]}" "${outputs[$name]}"; done
+  done
+}
+
+show() {
+  local mbs
+  mbs=$(awk -v b="$bytes" -v s="${best_secs[$1]}" 'BEGIN { printf "%.0f", (s > 0 ? b / 1e6 / s : 0) }')
+  printf "%-28s %8.3f s %8s MB/s %8s KiB peak\n" "$2" "${best_secs[$1]}" "$mbs" "${best_kib[$1]}"
+}
+
+declare -A commands outputs
+commands[sonvia]="env COMSPEC= '$sonvia' list.m3u" outputs[sonvia]=Kalvo.Bat
+commands[cat]="cat list.m3u > copy.m3u" outputs[cat]=copy.m3u
 # GNU cat copies inside the kernel (copy_file_range); dd with 64 KiB blocks is the copy
 # through the program's own memory that any converting program pays at least.
-copy_dd="dd if=list.m3u of=copy.m3u bs=64K status=none"
-copy_lines="'$build/bin/line_copy_bench' list.m3u lines.m3u"
-run_awk() { echo "env LC_ALL=C $1 -f convert.awk list.m3u > awk.bat"; }
+commands[dd]="dd if=list.m3u of=copy.m3u bs=64K status=none" outputs[dd]=copy.m3u
+commands[lines]="'$build/bin/line_copy_bench' list.m3u lines.m3u" outputs[lines]=lines.m3u
+commands[mawk]="env LC_ALL=C mawk -f convert.awk list.m3u > awk.bat" outputs[mawk]=awk.bat
+commands[gawk]="env LC_ALL=C gawk -f convert.awk list.m3u > awk.bat" outputs[gawk]=awk.bat
+names=(sonvia cat dd lines mawk)
+command -v gawk >/dev/null && names+=(gawk)
 
 generate "$entries" list.m3u
 bytes=$(stat -c %s list.m3u)
-echo "playlist: $entries entries, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
-
-measure "sonvia (COMSPEC empty)" "$run_sonvia" Kalvo.Bat
-sonvia_secs=$secs sonvia_kib=$kib
-measure "cat (copy)" "$copy_cat" copy.m3u
-cat_secs=$secs
-measure "dd (read/write copy)" "$copy_dd" copy.m3u
-dd_secs=$secs
-measure "TextFile line copy" "$copy_lines" lines.m3u
-measure "mawk one-pass script" "$(run_awk mawk)" awk.bat
-mawk_secs=$secs
+echo "playlist: $entries entries, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $rounds rounds"
+measure "${names[@]}"
+show sonvia "sonvia (COMSPEC empty)"
+show cat "cat (copy)"
+show dd "dd (read/write copy)"
+show lines "TextFile line copy"
+show mawk "mawk one-pass script"
 if command -v gawk >/dev/null; then
-  measure "gawk one-pass script" "$(run_awk gawk)" awk.bat
-  cmp -s Kalvo.Bat awk.bat && echo "scripts: sonvia and awk agree byte for byte" || echo "scripts: sonvia and awk DIFFER"
+  show gawk "gawk one-pass script"
 else
   echo "gawk one-pass script: gawk is not installed (apt-get install gawk)"
 fi
+env COMSPEC= "$sonvia" list.m3u > sonvia.out 2>&1
+count_line=$(grep -a 'entries convertable!' sonvia.out | tr -d '\r')
+ren_lines=$(awk '{ print $5 }' <<<"$count_line")
+echo "sonvia: $count_line"
+bash -c "${commands[mawk]}" 2>/dev/null
+cmp -s Kalvo.Bat awk.bat && echo "scripts: sonvia and mawk agree byte for byte" || echo "scripts: sonvia and mawk DIFFER"
+
+sonvia_big_secs=${best_secs[sonvia]} sonvia_big_kib=${best_kib[sonvia]}
+cat_secs=${best_secs[cat]} dd_secs=${best_secs[dd]} mawk_secs=${best_secs[mawk]}
 
 generate 10000 list.m3u
 bytes=$(stat -c %s list.m3u)
-measure "sonvia, 10,000 entries" "$run_sonvia" Kalvo.Bat
-small_kib=$kib
+unset 'best_secs[sonvia]'
+measure sonvia
+show sonvia "sonvia, 10,000 entries"
+small_kib=${best_kib[sonvia]}
 
 echo
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'; }
-echo "speed-up against mawk: $(ratio "$mawk_secs" "$sonvia_secs")x (target >= 10x)"
-echo "time against cat:      $(ratio "$sonvia_secs" "$cat_secs")x (target <= 3x; against dd: $(ratio "$sonvia_secs" "$dd_secs")x)"
-echo "peak memory:           $small_kib KiB at 10,000, $sonvia_kib KiB at $entries entries (target < 4096 KiB, the same)"
+# verdict TEXT CONDITION: TEXT, then met or MISSED as the awk condition holds.
+verdict() { awk "BEGIN { exit !($2) }" && echo "$1: met" || echo "$1: MISSED"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+against_cat=$(ratio "$sonvia_big_secs" "$cat_secs")
+against_mawk=$(ratio "$mawk_secs" "$sonvia_big_secs")
+memory_goal=$(awk -v k="$small_kib" -v n="$ren_lines" 'BEGIN { printf "%.0f", (k + (n - 10000) * 8 / 1024) * 1.1 }')
+verdict "time against cat:    ${against_cat}x (goal: at most 2.5x; against dd: $(ratio "$sonvia_big_secs" "$dd_secs")x)" \
+  "$against_cat <= 2.5"
+verdict "speed-up against mawk: ${against_mawk}x (goal: at least 12x)" "$against_mawk >= 12"
+verdict "peak memory: $small_kib KiB at 10,000 entries, $sonvia_big_kib KiB at $entries with $ren_lines ren lines (goal: at most $memory_goal KiB, flat but for 8 bytes a ren line)" \
+  "$sonvia_big_kib <= $memory_goal"
