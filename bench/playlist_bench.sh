@@ -9,7 +9,9 @@
 # fastest run; only the ratios inside one run mean much. Prints seconds, MB/s and peak
 # memory, then the goals and whether they were met:
 #   - sonvia at most 2.5 times the cat copy;
-#   - sonvia at least 12 times faster than mawk;
+#   - sonvia at least 12 times faster than mawk doing the same parse of each entry (the
+#     awk keeping the run's created names as well is shown beside it, but its hash of a
+#     million keys is the slowest part of mawk, which would flatter sonvia);
 #   - memory flat: the peak at ENTRIES no more than the peak at 10,000 entries and the
 #     one hash (8 bytes) per further ren line that the check against renaming a file
 #     twice keeps, with 10% to spare.
@@ -49,10 +51,10 @@ generate() {
 
 # The same conversion in awk, one pass: the reference a scripting user would write,
 # with the rules sonvia keeps for real playlists (URLs, an extension of a dot and four
-# letters, a title that ends with its extension, no file renamed twice by name in its
-# folder, a new name beginning with "." left out as on POSIX). Bytes as bytes
-# (LC_ALL=C); no UTF-8 care, no byte-26 test and no folding of "." and ".." in folders,
-# so awk is favoured.
+# letters, a title that ends with its extension, a new name beginning with "." left out
+# as on POSIX), and with -v run=1 no file renamed twice by name in its folder. Bytes as
+# bytes (LC_ALL=C); no UTF-8 care, no byte-26 test and no folding of "." and ".." in
+# folders, so awk is favoured.
 cat > convert.awk <<'EOF'
 BEGIN { RS = "\r\n|\r|\n"; print "@Echo Off\r"; read = 0; renamed = 0 }
 NR == 1 { next }
@@ -76,11 +78,13 @@ NR == 1 { next }
   if (substr(name, 1, 18) == "Various Artists - ") { name = substr(name, 19); selected = 1 }
   if (substr(name, 1, 10) == "Various - ") { name = substr(name, 11); selected = 1 }
   if (!selected || path ~ /^[A-Za-z][A-Za-z0-9+.-]+:\/\// || n > 255 || index(path, "\"") || name ~ /^\./) next
-  folder = path
-  sub(/[^\/\\]*$/, "", folder)
-  gsub(/\\/, "/", folder)
-  if (tolower(folder substr(path, length(folder) + 1)) in created) next
-  created[tolower(folder name)] = 1
+  if (run) {
+    folder = path
+    sub(/[^\/\\]*$/, "", folder)
+    gsub(/\\/, "/", folder)
+    if (tolower(folder substr(path, length(folder) + 1)) in created) next
+    created[tolower(folder name)] = 1
+  }
   gsub(/%/, "%%", path); gsub(/%/, "%%", name)
   printf "ren \"%s\" \"%s\"\r\n", path, name
   renamed++
@@ -131,8 +135,9 @@ commands[cat]="cat list.m3u > copy.m3u" outputs[cat]=copy.m3u
 commands[dd]="dd if=list.m3u of=copy.m3u bs=64K status=none" outputs[dd]=copy.m3u
 commands[lines]="'$build/bin/line_copy_bench' list.m3u lines.m3u" outputs[lines]=lines.m3u
 commands[mawk]="env LC_ALL=C mawk -f convert.awk list.m3u > awk.bat" outputs[mawk]=awk.bat
-commands[gawk]="env LC_ALL=C gawk -f convert.awk list.m3u > awk.bat" outputs[gawk]=awk.bat
-names=(sonvia cat dd lines mawk)
+commands[mawk_run]="env LC_ALL=C mawk -v run=1 -f convert.awk list.m3u > awk.bat" outputs[mawk_run]=awk.bat
+commands[gawk]="env LC_ALL=C gawk -v run=1 -f convert.awk list.m3u > awk.bat" outputs[gawk]=awk.bat
+names=(sonvia cat dd lines mawk mawk_run)
 command -v gawk >/dev/null && names+=(gawk)
 
 generate "$entries" list.m3u
@@ -144,8 +149,9 @@ show cat "cat (copy)"
 show dd "dd (read/write copy)"
 show lines "TextFile line copy"
 show mawk "mawk one-pass script"
+show mawk_run "mawk, with created names"
 if command -v gawk >/dev/null; then
-  show gawk "gawk one-pass script"
+  show gawk "gawk, with created names"
 else
   echo "gawk one-pass script: gawk is not installed (apt-get install gawk)"
 fi
@@ -153,7 +159,7 @@ env COMSPEC= "$sonvia" list.m3u > sonvia.out 2>&1
 count_line=$(grep -a 'entries convertable!' sonvia.out | tr -d '\r')
 ren_lines=$(awk '{ print $5 }' <<<"$count_line")
 echo "sonvia: $count_line"
-bash -c "${commands[mawk]}" 2>/dev/null
+bash -c "${commands[mawk_run]}" 2>/dev/null
 cmp -s Kalvo.Bat awk.bat && echo "scripts: sonvia and mawk agree byte for byte" || echo "scripts: sonvia and mawk DIFFER"
 
 sonvia_big_secs=${best_secs[sonvia]} sonvia_big_kib=${best_kib[sonvia]}

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "platform/ascii.h"
-#include "platform/files.h"
-#include "platform/path_rules.h"
 #include "platform/byte_scan.h"
 #include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/path_rules.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
 #include "tool/options.h"
@@ -212,21 +212,23 @@ struct PathFacts {
   std::size_t first_colon = std::string_view::npos;
 };
 
+// cmd.exe's wildcards: * and < stand for any run of characters, ? and > for one.
+constexpr ByteSet kRunWildcards{{'*', '*'}, {'<', '<'}};
+constexpr ByteSet kOneWildcards{{'?', '?'}, {'>', '>'}};
+constexpr ByteSet kWildcards = kRunWildcards | kOneWildcards;
+
 // The bytes of a path line that tell something, and what.
 enum class PathMark { kNone, kDot, kQuote, kNul, kPercent, kWildcard, kFolderSeparator, kOtherSeparator };
 
 constexpr PathMark PathMarkOf(uint8_t c) {
   if (kFolderSeparators.Contains(c)) return PathMark::kFolderSeparator;
   if (kPathSeparators.Contains(c)) return PathMark::kOtherSeparator;
+  if (kWildcards.Contains(c)) return PathMark::kWildcard;
   switch (c) {
     case '.': return PathMark::kDot;
     case '"': return PathMark::kQuote;
     case '\0': return PathMark::kNul;
     case '%': return PathMark::kPercent;
-    case '*':
-    case '?':
-    case '<':
-    case '>': return PathMark::kWildcard;
     default: return PathMark::kNone;
   }
 }
@@ -324,9 +326,9 @@ bool MayMatchPattern(std::string_view pattern, std::string_view name) {
     std::array<bool, kLongest + 1> next{};
     for (std::size_t j = 0; j <= name.size(); ++j) {
       if (!can[j]) continue;
-      if (p == '*' || p == '<') {
+      if (kRunWildcards.Contains(static_cast<uint8_t>(p))) {
         for (std::size_t k = j; k <= name.size(); ++k) next[k] = true;
-      } else if (p == '?' || p == '>') {
+      } else if (kOneWildcards.Contains(static_cast<uint8_t>(p))) {
         next[j] = true;
         if (j < name.size()) next[j + 1] = true;
       } else if (j < name.size() && LowerAscii(p) == LowerAscii(name[j])) {

@@ -167,9 +167,10 @@ class CreatedNames {
 // The new file name built from the entry line and the path line (title, extension,
 // trimming, swapping, joining, the character pass), before the rename decision and the
 // Various prefixes. A title that already ends with the extension, in any ASCII letter
-// case, does not get it a second time ("01 Intro.mp3" for 01 Intro.mp3). The pass never touches a byte of a well-formed UTF-8 character,
-// and where a cut at 255 (of the entry line, or of the joined name) would split one,
-// the character is dropped whole. The lines are taken as read (kEntryLineLimit).
+// case, does not get it a second time ("01 Intro.mp3" for 01 Intro.mp3). The pass
+// never touches a byte of a well-formed UTF-8 character, and where a cut at 255 (of
+// the entry line, or of the joined name) would split one, the character is dropped
+// whole. The lines are taken as read (kEntryLineLimit).
 toolbox::Str255 JoinedNewName(std::string_view entry_line, std::string_view path_line, const ConvertOptions& options);
 
 // Why an entry that the rules select (a music file, a new name smart renaming or -f
