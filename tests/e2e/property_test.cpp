@@ -610,6 +610,10 @@ void ExpectNoFileRenamedTwice(const PlaylistRound& round, const fs::path& work, 
           !(reached && SameIgnoringAsciiCase(*reached, file_parts)))
         return false;
       if (!kWindows) return name == new_name;
+      // cmd.exe reads the script in its own code page: a name beyond ASCII cannot be
+      // followed.
+      if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 128; }))
+        return true;
       // cmd.exe drops a new name's trailing blanks and dots.
       std::string made = name;
       while (!made.empty() && (made.back() == ' ' || made.back() == '.')) made.pop_back();
