@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/environment.h"
@@ -279,6 +284,27 @@ TEST_F(FileRoutinesTest, ForceDeleteFileTakesReadOnlyFilesToo) {
     EXPECT_FALSE(std::filesystem::exists(name)) << int(attr);
   }
 }
+
+#ifndef _WIN32
+// A symbolic link is deleted as itself; nothing is changed through it, so the file it
+// points to keeps its permissions.
+TEST_F(FileRoutinesTest, ForceDeleteFileDeletesALinkAndLeavesItsTarget) {
+  WriteFile(dir_ / "target.mp3", "x");
+  ASSERT_EQ(chmod((dir_ / "target.mp3").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("target.mp3", (dir_ / "link.mp3").c_str()), 0);
+  ASSERT_EQ(symlink("gone.mp3", (dir_ / "dangling.mp3").c_str()), 0);
+  for (const char* link : {"link.mp3", "dangling.mp3"}) {
+    platform::SetDosError(99);
+    ForceDeleteFile(link);
+    EXPECT_EQ(LastIoError(), 0) << link;
+    EXPECT_EQ(LastDosError(), 0) << link;  // a link has no attributes to clear
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_ / link)) << link;
+  }
+  struct stat st{};
+  ASSERT_EQ(stat((dir_ / "target.mp3").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+#endif
 
 TEST_F(FileRoutinesTest, ForceDeleteFileLeavesItsFailuresForTheCaller) {
   ForceDeleteFile("missing.mp3");
