@@ -129,7 +129,10 @@ TEST_F(CurrentDriveTest, RootNumberAndDirectoryText) {
     cases = {{"/", "/", "/Root", 0}, {dir_.path(), "/", dir_.path(), 0}};
   } else {
     std::filesystem::create_directories("C:\\WORK");
-    cases = {{"C:\\", "C:\\", "C:\\Root", 3}, {"C:\\WORK", "C:\\", "C:\\WORK", 3}};
+    cases = {{"C:\\", "C:\\", "C:\\Root", 3},
+             {"C:\\WORK", "C:\\", "C:\\WORK", 3},
+             // The letter as the system keeps it, not upper-cased: 'c' is 99.
+             {"c:\\WORK", "c:\\", "c:\\WORK", 99 - 64}};
     if (std::filesystem::is_directory("Z:\\")) cases.push_back({"Z:\\", "Z:\\", "Z:\\Root", 26});
   }
   for (const Case& c : cases) {
@@ -252,6 +255,26 @@ TEST_F(FileRoutinesTest, OpenFileSharedTriesTwiceAndForgetsOldErrors) {
 }
 
 #ifdef _WIN32
+// The first attempt lets others read but not write: while the file is open, nobody
+// can open it for writing.
+TEST_F(FileRoutinesTest, OpenFileSharedKeepsWritersOutWhenItCan) {
+  WriteFile(dir_ / "data.bin", "abc");
+  platform::ByteFile file;
+  ASSERT_TRUE(OpenFileShared(file, dir_ / "data.bin"));
+  platform::TextFile writer;
+  writer.Assign(dir_ / "data.bin");
+  writer.Rewrite();
+  EXPECT_NE(LastIoError(), 0);
+  EXPECT_FALSE(writer.IsOpen());
+  platform::TextFile reader;  // readers are welcome
+  reader.Assign(dir_ / "data.bin");
+  reader.Reset();
+  EXPECT_EQ(LastIoError(), 0);
+  reader.Close();
+  file.Close();
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "data.bin"), "abc");
+}
+
 // A file someone writes can be had only by letting others write too: the second attempt.
 TEST_F(FileRoutinesTest, OpenFileSharedReadsAFileSomeoneWrites) {
   platform::TextFile writer;
@@ -340,6 +363,8 @@ class AskOutputFileNameTest : public FileRoutinesTest {
 TEST_F(AskOutputFileNameTest, TakesAnExistingFirstArgumentOrAsks) {
   WriteFile(dir_ / "out.txt", "x");
   WriteFile(dir_ / std::string(65, 'L'), "x");
+  WriteFile(dir_ / std::string(70, 'L'), "x");
+  WriteFile(dir_ / std::string(70, 'M'), "x");  // its first 65 characters name nothing
   MakeDir(dir_ / "folder");
   const std::string prompt = "Name der auszugebenden Datei: ";
   const std::string error = "   Fehler : nicht gefunden: ";
@@ -359,6 +384,9 @@ TEST_F(AskOutputFileNameTest, TakesAnExistingFirstArgumentOrAsks) {
       {"a long entry", {}, std::string(70, 'L') + "\r", std::string(65, 'L'),
        {prompt + std::string(50, 'L'), std::string(15, 'L'), ""}},
       {"the end of input", {}, "", "", {prompt, error, ""}},  // as an empty entry, a line lower
+      {"a long first argument: its first 65 characters", {std::string(70, 'L')}, "", std::string(65, 'L'), {""}},
+      {"a long first argument whose first 65 characters name nothing", {std::string(70, 'M')}, "", "",
+       {error + std::string(52, 'M'), std::string(13, 'M'), ""}},
   };
   for (const Case& c : cases) {
     platform::VirtualConsole& console = FreshConsole();
