@@ -120,26 +120,27 @@ class CurrentDriveTest : public ::testing::Test {
 
 TEST_F(CurrentDriveTest, RootNumberAndDirectoryText) {
   struct Case {
+    std::string what;
     std::string dir;
     std::string root, text;
     int16_t number;
   };
   std::vector<Case> cases;
   if (kPosix) {
-    cases = {{"/", "/", "/Root", 0}, {dir_.path(), "/", dir_.path(), 0}};
+    cases = {{"the root", "/", "/", "/Root", 0}, {"a folder", dir_.path(), "/", dir_.path(), 0}};
   } else {
     std::filesystem::create_directories("C:\\WORK");
-    cases = {{"C:\\", "C:\\", "C:\\Root", 3},
-             {"C:\\WORK", "C:\\", "C:\\WORK", 3},
+    cases = {{"the root of C", "C:\\", "C:\\", "C:\\Root", 3},
+             {"a folder on C", "C:\\WORK", "C:\\", "C:\\WORK", 3},
              // The letter as the system keeps it, not upper-cased: 'c' is 99.
-             {"c:\\WORK", "c:\\", "c:\\WORK", 99 - 64}};
-    if (std::filesystem::is_directory("Z:\\")) cases.push_back({"Z:\\", "Z:\\", "Z:\\Root", 26});
+             {"a lower-case drive letter", "c:\\WORK", "c:\\", "c:\\WORK", 99 - 64}};
+    if (std::filesystem::is_directory("Z:\\")) cases.push_back({"the root of Z", "Z:\\", "Z:\\", "Z:\\Root", 26});
   }
   for (const Case& c : cases) {
     ScopedCurrentDir in(c.dir);
-    EXPECT_EQ(CurrentDriveRoot(), c.root) << c.dir;
-    EXPECT_EQ(CurrentDirText(), c.text) << c.dir;
-    EXPECT_EQ(CurrentDriveNumber(), c.number) << c.dir;
+    EXPECT_EQ(CurrentDriveRoot(), c.root) << c.what;
+    EXPECT_EQ(CurrentDirText(), c.text) << c.what;
+    EXPECT_EQ(CurrentDriveNumber(), c.number) << c.what;
   }
 }
 
