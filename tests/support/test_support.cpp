@@ -155,6 +155,14 @@ std::vector<std::string> ByteInEveryPlace(char byte) {
   return texts;
 }
 
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  const std::string_view value = ci != nullptr ? ci : "";
+  for (const std::string_view off : {"", "0", "false", "FALSE", "False", "no"})
+    if (value == off) return false;
+  return true;
+}
+
 std::optional<std::string> DefaultInterpreter() {
 #ifdef _WIN32
   if (const char* comspec = std::getenv("COMSPEC")) return std::string(comspec);

@@ -101,6 +101,11 @@ std::vector<std::string> SplitCrLf(std::string_view text);
 // begin with "a" or "x", never with `byte`.
 std::vector<std::string> ByteInEveryPlace(char byte);
 
+// True when the tests run under CI, which has every tool and right a test needs, so a
+// case that cannot run there fails instead of skipping. CI is read as the scripts read
+// it: unset, "", 0, false, FALSE, False or no is off.
+bool UnderCi();
+
 // What this program was started with, as the program-start tests compare it: the
 // argument vector on POSIX, the command line as one item on Windows.
 std::vector<std::string> StartArguments(int argc, char** argv);
