@@ -121,6 +121,32 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"Empty", {}, "", "", 1, 0}),
     [](const testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
 
+// Every entry the rules select but that gets no command is named, in playlist order,
+// before the count line; the count line counts the commands written.
+TEST(PlaylistMode, EveryEntryLeftOutIsNamedBeforeTheCountLine) {
+  ScopedTempDir dir;
+  const std::string playlist =
+      "#EXTM3U\n"
+      "#EXTINF:1,Quote - Song\nq\"x.mp3\n"
+      "#EXTINF:1,Good - Song\na.mp3\n"
+      "#EXTINF:1,Artist - Song\nx.mp3/../Kalvo.Bat\n"
+      "#EXTINF:1,Not - Music\nsong.ogg\n"
+      "#EXTINF:1,Artist - Folder\nsub/x.mp3/..\n"
+      "#EXTINF:1,\nempty.mp3\n";
+  WriteFile(dir / "list.m3u", playlist);
+  const RunResult r = Preview(dir, {"-f", "list"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"a.mp3\" \"Good - Song.mp3\"\r\n");
+  const std::string tail =
+      "Not renamed (holds a double quote): \"q\"x.mp3\" -> \"Quote - Song.mp3\"\r\n"
+      "Not renamed (names the script): \"x.mp3/../Kalvo.Bat\" -> \"Artist - Song.Bat\"\r\n"
+      "Not renamed (names a folder): \"sub/x.mp3/..\" -> \"Artist - Folder3_..\"\r\n"
+      "Not renamed (empty name): \"empty.mp3\" -> \".mp3\"\r\n" +
+      CountLine(6, 1) + kGoodBye;
+  ASSERT_GE(r.out.size(), tail.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
 TEST(PlaylistMode, MissingPlaylistIsFatal) {
   ScopedTempDir dir;
   const RunResult r = Preview(dir, {"nothing"});
