@@ -78,4 +78,8 @@ new_sampler
 expect_untouched "$songs" "the preview"
 grep -q '^ren "01.mp3" "The Lanterns - Night Train.mp3"'$'\r''$' "$songs/Kalvo.Bat" ||
   fail "the preview's Kalvo.Bat lacks the first rename: $(cat "$songs/Kalvo.Bat")"
+# The README shows this script whole, as it comes out (but for the CRs).
+shown=$(awk '/^The example.s preview leaves this/ { found = 1 } found && /^```/ { if (inside) exit; inside = 1; next }
+             inside { print }' "$source_dir/README.md")
+expect_same "the preview's Kalvo.Bat as the README shows it" "$shown" "$(tr -d '\r' <"$songs/Kalvo.Bat")"
 echo "install tree: all checks passed"
