@@ -4,11 +4,12 @@
 // renamed and the script is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef _WIN32
@@ -464,24 +465,35 @@ TEST(PlaylistMode, PathWithAFolderRenamesInThatFolder) {
   EXPECT_EQ(ReadFile(dir / "sub" + "/Artist - Song.mp3"), "A") << r.out << r.err;
 }
 
-// --- Real playlists written by other software -----------------------------------------
-
-std::filesystem::path CorpusDir() {
-  const char* dir = std::getenv("SONVIA_PLAYLIST_CORPUS");
-  return dir != nullptr && *dir != '\0' ? dir : SONVIA_DEFAULT_PLAYLIST_CORPUS;
-}
+// --- Real playlists: our own, and those written by other software -------------------
 
 // Every line after the first is one ren command with two quoted names, the second a
-// plain file name, and no lone % left for an interpreter to expand.
-void ExpectWellFormedScript(const std::string& script, const std::string& label) {
-  ASSERT_EQ(script.rfind("@Echo Off\r\n", 0), 0u) << label;
-  static const std::regex kRen("ren \"([^\"\\r\\n]*)\" \"([^\"\\r\\n/\\\\*?]+)\"");
-  std::size_t pos = std::string("@Echo Off\r\n").size();
+// plain file name, and no lone % is left for an interpreter to expand; the count line
+// counts the ren lines. Gives the number of ren lines.
+int ExpectWellFormedScript(const std::string& script, const std::string& out, const std::string& label) {
+  const std::string header = "@Echo Off\r\n";
+  EXPECT_EQ(script.rfind(header, 0), 0u) << label;
+  int renames = 0;
+  std::size_t pos = header.size();
   while (pos < script.size()) {
     const std::size_t end = script.find("\r\n", pos);
-    ASSERT_NE(end, std::string::npos) << label << ": last line without CR LF";
-    const std::string line = script.substr(pos, end - pos);
-    EXPECT_TRUE(std::regex_match(line, kRen)) << label << ": " << line;
+    if (end == std::string::npos) {
+      ADD_FAILURE() << label << ": last line without CR LF";
+      break;
+    }
+    const std::string_view line = std::string_view(script).substr(pos, end - pos);
+    ++renames;
+    // ren "PATH" "NEW": PATH holds no quote (so the first `" "` ends it), NEW no quote,
+    // separator or wildcard either.
+    const std::string_view start = "ren \"", between = "\" \"";
+    const std::size_t split = line.find(between);
+    const bool shaped = line.starts_with(start) && line.size() > start.size() + between.size() + 1 &&
+                        line.back() == '"' && split != std::string_view::npos;
+    const std::string_view path = shaped ? line.substr(start.size(), split - start.size()) : "";
+    const std::string_view new_name = shaped ? line.substr(split + 3, line.size() - split - 4) : "";
+    EXPECT_TRUE(shaped && !new_name.empty() && path.find_first_of("\"\r\n") == std::string_view::npos &&
+                new_name.find_first_of("\"\r\n/\\*?") == std::string_view::npos)
+        << label << ": " << line;
     for (std::size_t i = 0; i < line.size();) {
       if (line[i] != '%') {
         ++i;
@@ -493,33 +505,95 @@ void ExpectWellFormedScript(const std::string& script, const std::string& label)
     }
     pos = end + 2;
   }
+  const std::string counted = " " + std::to_string(renames) + " entries convertable!\r\n" + kGoodBye;
+  EXPECT_NE(out.find(counted), std::string::npos) << label << ": " << renames << " ren lines\n" << out;
+  return renames;
+}
+
+// Previews `file` with no options and with all of them; gives the ren lines of the
+// first run.
+int ExpectPreviewsWellFormed(const std::filesystem::path& file) {
+  const std::string bytes = ReadFile(file.string()).value_or("");
+#ifdef _WIN32
+  // Every start under Wine is slow; the run with every option set covers the most.
+  const std::vector<std::vector<std::string>> option_sets = {{"-f", "-s", "-u", "-v"}};
+#else
+  const std::vector<std::vector<std::string>> option_sets = {{}, {"-f", "-s", "-u", "-v"}};
+#endif
+  int first_renames = -1;
+  for (const std::vector<std::string>& options : option_sets) {
+    ScopedTempDir dir;
+    WriteFile(dir / "list.m3u", bytes);
+    std::vector<std::string> args = options;
+    args.push_back("list.m3u");
+    const RunResult r = Preview(dir, args);
+    const std::string label = file.filename().string() + (options.empty() ? "" : " -f -s -u -v");
+    EXPECT_EQ(r.exit_code, 0) << label << "\n" << r.out << r.err;
+    const int renames = ExpectWellFormedScript(ReadFile(dir / "Kalvo.Bat").value_or(""), r.out, label);
+    if (first_renames < 0) first_renames = renames;
+  }
+  return first_renames;
+}
+
+// Our own playlists (tests/e2e/playlists, written by make_playlists.py there), one per
+// trait of real ones, each but the UTF-16 one with a plain entry that every build renames.
+struct OwnPlaylist {
+  const char* name;
+  const char* file;
+  bool renames;
+};
+
+void PrintTo(const OwnPlaylist& p, std::ostream* os) { *os << p.file; }
+
+class OwnPlaylists : public testing::TestWithParam<OwnPlaylist> {};
+
+const OwnPlaylist kOwnPlaylists[] = {
+    {"Utf8WithBomAndCrLf", "utf8-bom-crlf.m3u8", true},
+    {"Utf8WithoutBomAndLf", "utf8-lf.m3u", true},
+    {"Cp1252AndCrLf", "cp1252-crlf.m3u", true},
+    {"CrOnlyLineEnds", "cr-only.m3u", true},
+    {"Utf16WithBom", "utf16le-bom.m3u", false},
+    {"LongLines", "long-lines.m3u", true},
+    {"WindowsPaths", "windows-paths.m3u", true},
+    {"ExtendedAttributes", "extended-attributes.m3u", true},
+};
+
+TEST_P(OwnPlaylists, GiveAWellFormedScript) {
+  const int renames = ExpectPreviewsWellFormed(std::filesystem::path(SONVIA_OWN_PLAYLISTS) / GetParam().file);
+  if (GetParam().renames) {
+    EXPECT_GT(renames, 0) << GetParam().file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Traits, OwnPlaylists, testing::ValuesIn(kOwnPlaylists),
+                         [](const testing::TestParamInfo<OwnPlaylist>& info) { return std::string(info.param.name); });
+
+TEST(OwnPlaylistFiles, EachHasItsRow) {
+  std::vector<std::string> files, rows;
+  for (const auto& entry : std::filesystem::directory_iterator(SONVIA_OWN_PLAYLISTS))
+    if (entry.path().filename().string().find(".m3u") != std::string::npos) files.push_back(entry.path().filename().string());
+  for (const OwnPlaylist& p : kOwnPlaylists) rows.push_back(p.file);
+  std::sort(files.begin(), files.end());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(files, rows);
+}
+
+// The corpus of playlists written by other software (shared/corpus/playlists beside the
+// repository, or $SONVIA_PLAYLIST_CORPUS): their files, kept out of the repository.
+std::filesystem::path CorpusDir() {
+  const char* dir = std::getenv("SONVIA_PLAYLIST_CORPUS");
+  return dir != nullptr && *dir != '\0' ? dir : SONVIA_DEFAULT_PLAYLIST_CORPUS;
 }
 
 TEST(Corpus, EveryPlaylistGivesAWellFormedScript) {
-  if (!std::filesystem::is_directory(CorpusDir())) GTEST_SKIP() << "no playlist corpus at " << CorpusDir();
+  if (!std::filesystem::is_directory(CorpusDir()))
+    GTEST_SKIP() << "no corpus of others' playlists at " << CorpusDir()
+                 << ": only this extra check is lost (OwnPlaylists ran)";
   int playlists = 0;
   for (const auto& entry : std::filesystem::directory_iterator(CorpusDir())) {
-    const std::string file = entry.path().filename().string();
-    if (file.find(".m3u") == std::string::npos) continue;
+    if (entry.path().filename().string().find(".m3u") == std::string::npos) continue;
     ++playlists;
-    const std::string bytes = ReadFile(entry.path().string()).value_or("");
-#ifdef _WIN32
-    // Every start under Wine is slow; the run with every option set covers the most.
-    const std::vector<std::vector<std::string>> option_sets = {{"-f", "-s", "-u", "-v"}};
-#else
-    const std::vector<std::vector<std::string>> option_sets = {{}, {"-f", "-s", "-u", "-v"}};
-#endif
-    for (const std::vector<std::string>& options : option_sets) {
-      ScopedTempDir dir;
-      WriteFile(dir / "list.m3u", bytes);
-      std::vector<std::string> args = options;
-      args.push_back("list.m3u");
-      const RunResult r = Preview(dir, args);
-      const std::string label = file + (options.empty() ? "" : " -f -s -u -v");
-      EXPECT_EQ(r.exit_code, 0) << label << "\n" << r.out << r.err;
-      EXPECT_NE(r.out.find(" entries convertable!\r\n" + kGoodBye), std::string::npos) << label << "\n" << r.out;
-      ExpectWellFormedScript(ReadFile(dir / "Kalvo.Bat").value_or(""), label);
-    }
+    ExpectPreviewsWellFormed(entry.path());
   }
   EXPECT_GT(playlists, 0);
 }

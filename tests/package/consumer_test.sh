@@ -2,9 +2,9 @@
 # A program outside the tree uses the installed toolbox: the CMake project consumer/
 # (find_package(Sonvia 1.70), Sonvia::toolbox) and the same source built with
 # pkg-config's sonvia-toolbox; both print a title line and a Str255 cut.
-# Usage: consumer_test.sh BUILD_DIR CMAKE CXX
+# Usage: consumer_test.sh BUILD_DIR CMAKE CXX LIBDIR
 source "$(dirname "$0")/lib.sh"
-build=$1 cmake=$2 cxx=$3
+build=$1 cmake=$2 cxx=$3 libdir=$4
 prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
@@ -36,19 +36,21 @@ for wanted in 2.0 1.71; do
 done
 
 need pkg-config pkgconf
-export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 expect_same "pkg-config --modversion" "1.70" "$(pkg-config --modversion sonvia-toolbox)"
+# The flags are all a consumer needs: the headers' C++20 and the wrap of main come with
+# them (the compiler's own standard may be an older one).
 # shellcheck disable=SC2046 # the flags are words
-"$cxx" -std=c++20 "$here/consumer/main.cpp" -o "$scratch/pc-consumer" $(pkg-config --cflags --libs sonvia-toolbox) ||
+"$cxx" "$here/consumer/main.cpp" -o "$scratch/pc-consumer" $(pkg-config --cflags --libs sonvia-toolbox) ||
   fail "building with pkg-config --cflags --libs sonvia-toolbox"
 expect_same "the pkg-config consumer's output" "$expected" "$("$scratch/pc-consumer" | od -c)"
 
 # The prefix comes from where the .pc file lies, so a moved tree still builds, and
 # what it builds runs.
 mv "$prefix" "$scratch/moved"
-export PKG_CONFIG_PATH="$scratch/moved/lib/pkgconfig"
+export PKG_CONFIG_PATH="$scratch/moved/$libdir/pkgconfig"
 # shellcheck disable=SC2046
-"$cxx" -std=c++20 "$here/consumer/main.cpp" -o "$scratch/moved-consumer" $(pkg-config --cflags --libs sonvia-toolbox) ||
+"$cxx" "$here/consumer/main.cpp" -o "$scratch/moved-consumer" $(pkg-config --cflags --libs sonvia-toolbox) ||
   fail "building against a moved install tree"
 expect_same "the moved tree's consumer's output" "$expected" "$("$scratch/moved-consumer" | od -c)"
 echo "consumer: all checks passed"

@@ -142,6 +142,39 @@ std::vector<std::string> SplitCrLf(std::string_view text) {
   return lines;
 }
 
+bool MatchesShape(std::string_view text, std::string_view shape) {
+  constexpr std::string_view kHex4 = "{hex4}", kDigits = "{digits}", kAny = "{any}";
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (!shape.empty()) {
+    if (shape.starts_with(kAny)) {
+      shape.remove_prefix(kAny.size());
+      for (std::size_t skip = 0; skip <= text.size(); ++skip)
+        if (MatchesShape(text.substr(skip), shape)) return true;
+      return false;
+    }
+    if (shape.starts_with(kDigits)) {
+      shape.remove_prefix(kDigits.size());
+      std::size_t run = 0;
+      while (run < text.size() && is_digit(text[run])) ++run;
+      for (; run > 0; --run)
+        if (MatchesShape(text.substr(run), shape)) return true;
+      return false;
+    }
+    if (shape.starts_with(kHex4)) {
+      shape.remove_prefix(kHex4.size());
+      if (text.size() < 4) return false;
+      for (std::size_t i = 0; i < 4; ++i)
+        if (!is_digit(text[i]) && (text[i] < 'A' || text[i] > 'F')) return false;
+      text.remove_prefix(4);
+      continue;
+    }
+    if (text.empty() || text.front() != shape.front()) return false;
+    text.remove_prefix(1);
+    shape.remove_prefix(1);
+  }
+  return text.empty();
+}
+
 std::vector<std::string> ByteInEveryPlace(char byte) {
   std::vector<std::string> texts;
   for (std::size_t at = 1; at <= 34; ++at) {

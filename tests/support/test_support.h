@@ -95,6 +95,12 @@ Files Snapshot(const std::string& dir);
 // its own when it is not empty.
 std::vector<std::string> SplitCrLf(std::string_view text);
 
+// True when `text` has the shape `shape`: its bytes as written, but for the placeholders
+// {hex4} (four digits 0-9 or A-F), {digits} (one or more digits 0-9) and {any} (any run
+// of bytes, the empty one too). For lines whose figures vary from run to run; the tests
+// use it in place of <regex>, whose inlined code GCC 12 warns about under the sanitizers.
+bool MatchesShape(std::string_view text, std::string_view shape);
+
 // Texts that hold `byte` in every place a byte scan treats apart: at each offset from 1
 // to 34 (within and across sixteen-byte steps), followed by more or at the very end,
 // and after each kind of UTF-8 lead byte, near the start and at the end of a step. They
