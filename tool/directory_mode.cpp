@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_pages.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
@@ -30,17 +31,29 @@ constexpr platform::ByteSet kDirStops =
 }  // namespace
 
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement) {
-  std::string converted(name);
-  const std::size_t n = converted.size();
-  for (std::size_t i = 0; (i += platform::FindFirstPlain(kDirStops, converted.data() + i, n - i)) < n;) {
-    if (const std::size_t length = platform::Utf8SequenceAt(converted, i)) {
+  // Where names are characters rather than bytes (Windows), the byte 255 of the rule is
+  // the character the platform says stands for it, found and written as such.
+  const std::string_view of_255 = platform::NameTextOf255();
+  const char replacement_byte = static_cast<char>(replacement);
+  const std::string_view replacement_text = replacement == 255 ? of_255 : std::string_view(&replacement_byte, 1);
+  std::string converted;
+  converted.reserve(name.size() + of_255.size());
+  std::size_t kept = 0;  // name[0, kept) is in `converted`
+  const auto replace = [&](std::size_t at, std::size_t length) {
+    converted.append(name, kept, at - kept).append(replacement_text);
+    kept = at + length;
+  };
+  const std::size_t n = name.size();
+  for (std::size_t i = 0; (i += platform::FindFirstPlain(kDirStops, name.data() + i, n - i)) < n;) {
+    if (const std::size_t length = platform::Utf8SequenceAt(name, i)) {
+      if (name.substr(i, length) == of_255) replace(i, length);
       i += length;
       continue;
     }
-    if (DirBlankSet.Contains(static_cast<uint8_t>(converted[i]))) converted[i] = static_cast<char>(replacement);
+    if (DirBlankSet.Contains(static_cast<uint8_t>(name[i]))) replace(i, 1);
     ++i;
   }
-  return converted;
+  return converted.append(name, kept);
 }
 
 namespace {
