@@ -168,6 +168,13 @@ TEST_P(DirectoryModeRow, ConvertsAsTheRowSays) {
 }
 
 const std::string kLong = LongName();
+// 130 characters, 260 bytes: more than a POSIX name may have, which skips its row there.
+std::string LongCyrillic() {
+  std::string name;
+  for (int i = 0; i < 130; ++i) name += "Ж";
+  return name;
+}
+const std::string kLongCyrillic = LongCyrillic();
 const std::string k252(252, 'p');
 
 const std::vector<Row> kRows = {
@@ -301,6 +308,13 @@ const std::vector<Row> kRows = {
                "My Music -> My_Music  Res= - SKIPPED (name exists)"},
      .after = {{"My Music/", ""}, {"My_Music", "keep me"}, {"A B/", ""}, {"A B/in a b/", ""}, {"A_B/", ""},
                {"A_B/in a_b/", ""}}},
+    // A name of more than 255 bytes in UTF-8 (Windows holds 255 characters): the file of
+    // its new name is found all the same, and cmd.exe's move never overwrites it.
+    {.name = "ANewNameLongerThan255BytesIsFoundToExist",
+     .before = {{kLongCyrillic + " A/", ""}, {kLongCyrillic + kY + "A", "keep me"}},
+     .args = {"-d", "."},
+     .lines = {kLongCyrillic + " A -> " + kLongCyrillic + kY + "A  Res= - SKIPPED (name exists)"},
+     .after = {{kLongCyrillic + " A/", ""}, {kLongCyrillic + kY + "A", "keep me"}}},
     // A quote cannot stand inside a quoted name (Windows refuses it in names anyway).
     {.name = "NameHoldingADoubleQuoteIsSkipped",
      .before = {{"Say \"Hi\" Now/", ""}},
