@@ -518,12 +518,20 @@ const std::string kManyLanguages =
     "#EXTINF:1,Party - Time 🎉\r\nt09.mp3\r\n"
     "#EXTINF:1,Bände - Inside\r\nBände" + std::string(1, kSeparator) + "t10.mp3\r\n"
     "#EXTINF:1,Kino - Film\r\nКино.mp3\r\n"
-    "#EXTINF:1,Cafe\xCC\x81 - Decomposed\r\nt11.mp3\r\n";
+    "#EXTINF:1,Cafe\xCC\x81 - Decomposed\r\nt11.mp3\r\n"
+    // Paths that code page 437 lacks: each file is reached through its short name.
+    "#EXTINF:1,Greek Path - Ena Dio Tria\r\nΕλλάδα.mp3\r\n"
+    "#EXTINF:1,Japanese Path - Ichi Ni San\r\n日本 音楽.mp3\r\n"
+    "#EXTINF:1,Emoji Path - Party Time Now\r\nParty 🎉.mp3\r\n"
+    "#EXTINF:1,Danish Path - Soren Smorrebrod\r\nSøren.mp3\r\n"
+    "#EXTINF:1,Euro Path - Five Euro Song\r\n5 €.mp3\r\n"
+    "#EXTINF:1,Greek Folder - Inside It\r\nΜουσική" + std::string(1, kSeparator) + "t12.mp3\r\n";
 
 const Files kManyLanguagesFiles = {
     {"t01.mp3", "1"}, {"t02.mp3", "2"}, {"t03.mp3", "3"}, {"t04.mp3", "4"}, {"t05.mp3", "5"}, {"t06.mp3", "6"},
     {"t07.mp3", "7"}, {"t08.mp3", "8"}, {"t09.mp3", "9"}, {"Bände/", ""}, {"Bände/t10.mp3", "10"},
-    {"Кино.mp3", "K"}, {"t11.mp3", "11"}};
+    {"Кино.mp3", "K"}, {"t11.mp3", "11"}, {"Ελλάδα.mp3", "E"}, {"日本 音楽.mp3", "J"}, {"Party 🎉.mp3", "P"},
+    {"Søren.mp3", "S"}, {"5 €.mp3", "€"}, {"Μουσική/", ""}, {"Μουσική/t12.mp3", "12"}};
 
 TEST_P(Utf8Playlists, GiveTheRightNamesAndNameWhatTheScriptCannotHold) {
   SKIP_WITHOUT_INTERPRETER();
@@ -544,9 +552,20 @@ TEST_P(Utf8Playlists, GiveTheRightNamesAndNameWhatTheScriptCannotHold) {
 
   const RunResult r = WithInterpreter(dir, {c.playlist_name});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-  Files after = {{"Café - Déjà vu.mp3", "1"},  {"Björk - Jóga.mp3", "2"}, {"Straße - Niño.mp3", "3"},
-                 {"Bände/", ""},               {"Bände/Bände - Inside.mp3", "10"},
-                 {"Kino - Film.mp3", "K"},     {c.playlist_name, playlist}};
+  Files after = {{"Café - Déjà vu.mp3", "1"},
+                 {"Björk - Jóga.mp3", "2"},
+                 {"Straße - Niño.mp3", "3"},
+                 {"Bände/", ""},
+                 {"Bände/Bände - Inside.mp3", "10"},
+                 {"Kino - Film.mp3", "K"},
+                 {"Greek Path - Ena Dio Tria.mp3", "E"},
+                 {"Japanese Path - Ichi Ni San.mp3", "J"},
+                 {"Emoji Path - Party Time Now.mp3", "P"},
+                 {"Danish Path - Soren Smorrebrod.mp3", "S"},
+                 {"Euro Path - Five Euro Song.mp3", "€"},
+                 {"Μουσική/", ""},
+                 {"Μουσική/Greek Folder - Inside It.mp3", "12"},
+                 {c.playlist_name, playlist}};
 #ifdef _WIN32
   // The new name is composed; what code page 437 lacks is left and named.
   after["Café - Decomposed.mp3"] = "11";
@@ -560,14 +579,14 @@ TEST_P(Utf8Playlists, GiveTheRightNamesAndNameWhatTheScriptCannotHold) {
                                         ConsoleText(reason + "\"t08.mp3\" -> \"日本 - 音楽.mp3\""),
                                         ConsoleText(reason + "\"t09.mp3\" -> \"Party - Time 🎉.mp3\""),
                                     }));
-  EXPECT_NE(r.out.find(CountLine(12, 6)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(CountLine(18, 12)), std::string::npos) << r.out;
 #else
   // Names are bytes: every title is taken whole, as it is.
   after["Cafe\xCC\x81 - Decomposed.mp3"] = "11";
   after.insert({{"Søren Ø - Smørrebrød.mp3", "4"}, {"Preis - 5 €.mp3", "5"}, {"Кино - Группа крови.mp3", "6"},
                 {"Ελλάδα - Μουσική.mp3", "7"}, {"日本 - 音楽.mp3", "8"}, {"Party - Time 🎉.mp3", "9"}});
   EXPECT_EQ(LinesBeforeTheCount(r), std::vector<std::string>{});
-  EXPECT_NE(r.out.find(CountLine(12, 12)), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(CountLine(18, 18)), std::string::npos) << r.out;
 #endif
   EXPECT_EQ(ReadFiles(dir), after) << r.out << r.err;
 }
@@ -622,6 +641,24 @@ TEST(PlaylistMode, ACp1252PlaylistIsTakenAsWrittenInTheAnsiCodePage) {
                 ConsoleText("Not renamed (name not in code page 437): \"t02.mp3\" -> \"Preis - 5 €.mp3\""),
                 ConsoleText("Not renamed (name not in code page 437): \"t04.mp3\" -> \"Søren - Ø.mp3\"")}));
   EXPECT_NE(r.out.find(CountLine(5, 3)), std::string::npos) << r.out;
+}
+
+// A path code page 437 lacks, of a file that is not there, has no short name either.
+TEST(PlaylistMode, APathTheCodePageLacksWithoutAShortNameGetsNoCommand) {
+  SKIP_UNLESS_437();
+  ScopedTempDir dir;
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,Artist - Song\nНет.mp3\n#EXTINF:1,Artist - Here\nЕсть.mp3\n";
+  WriteFiles(dir, {{"list.m3u8", playlist}, {"Есть.mp3", "here"}});
+  const RunResult r = Preview(dir, {"-f", "list.m3u8"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::string script = ReadFile(dir / "Kalvo.Bat").value_or("");
+  const std::vector<std::string> lines = testing_support::SplitCrLf(script);
+  ASSERT_EQ(lines.size(), 2u) << script;
+  // The second file is reached by its short name, which code page 437 holds.
+  EXPECT_TRUE(lines[1].starts_with("ren \"") && lines[1].ends_with("\" \"Artist - Here.mp3\"")) << lines[1];
+  EXPECT_EQ(LinesBeforeTheCount(r), std::vector<std::string>{ConsoleText(
+                                        "Not renamed (path not in code page 437): \"Нет.mp3\" -> \"Artist - Song.mp3\"")});
+  EXPECT_NE(r.out.find(CountLine(2, 1)), std::string::npos) << r.out;
 }
 
 // The encoding is the whole file's: one byte that is no UTF-8 makes every line ANSI,
