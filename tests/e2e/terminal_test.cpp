@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cell_model.h"
-#include "platform/posix/terminal_screen.h"
+#include "platform/console/cell_model.h"
+#include "platform/console/posix/terminal_screen.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tmux_session.h"
 

@@ -25,7 +25,7 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/termination.h"
-#include "platform/virtual/console.h"
+#include "platform/console/virtual/console.h"
 #include "toolbox/essentials.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cell_model.h"
+#include "platform/console/cell_model.h"
 #include "platform/console.h"
 #include "platform/virtual/console.h"
 #include "platform/win32/windows_api.h"
