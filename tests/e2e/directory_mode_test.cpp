@@ -252,7 +252,16 @@ const std::vector<Row> kRows = {
      .before = {{"\xef\xbc\xad" "usic Box/", ""}, {"Caf\xef Noir/", ""}},
      .args = {"-d", ".", "-u"},
      .lines = {"Caf\xef Noir -> Caf__Noir" + kMoved, "\xef\xbc\xad" "usic Box -> \xef\xbc\xad" "usic_Box" + kMoved},
-     .after = {{"Caf__Noir/", ""}, {"\xef\xbc\xad" "usic_Box/", ""}}},
+     .after = {{"Caf__Noir/", ""}, {"\xef\xbc\xad" "usic_Box/", ""}},
+     .only = Only::kPosix},
+    // Redirected on Windows, a line of UTF-8 goes out in the interpreter's code page
+    // (437 here), which holds no fullwidth M.
+    {.name = "Utf8CharactersAreNeverCutAndShowInTheCodePage",
+     .before = {{"\xef\xbc\xad" "usic Box/", ""}, {"Caf\xef Noir/", ""}},
+     .args = {"-d", ".", "-u"},
+     .lines = {"Caf\xef Noir -> Caf__Noir" + kMoved, "?usic Box -> ?usic_Box" + kMoved},
+     .after = {{"Caf__Noir/", ""}, {"\xef\xbc\xad" "usic_Box/", ""}},
+     .only = Only::kWindows},
     // A file and a folder already carry the new names: neither is touched.
     {.name = "AnEntryOfTheNewNameIsNeverTouched",
      .before = {{"My Music/", ""}, {"My_Music", "keep me"}, {"A B/", ""}, {"A B/in a b/", ""}, {"A_B/", ""},
