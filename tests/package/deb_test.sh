@@ -56,8 +56,10 @@ expect_same "the files of sonvia-dev but its headers" "./usr/lib/cmake/Sonvia/So
 ./usr/lib/cmake/Sonvia/SonviaConfigVersion.cmake
 ./usr/lib/cmake/Sonvia/SonviaTargets-CONFIG.cmake
 ./usr/lib/cmake/Sonvia/SonviaTargets.cmake
+./usr/lib/libsonvia-platform-testing.a
 ./usr/lib/libsonvia-platform.a
 ./usr/lib/libsonvia-toolbox.a
+./usr/lib/pkgconfig/sonvia-toolbox-testing.pc
 ./usr/lib/pkgconfig/sonvia-toolbox.pc
 ./usr/share/doc/sonvia-dev/changelog.gz
 ./usr/share/doc/sonvia-dev/copyright" "$(sed 's|SonviaTargets-[a-z]*\.cmake$|SonviaTargets-CONFIG.cmake|' <<<"$dev_files" | sort)"

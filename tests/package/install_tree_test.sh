@@ -20,8 +20,10 @@ lib/cmake/Sonvia/SonviaConfig.cmake
 lib/cmake/Sonvia/SonviaConfigVersion.cmake
 lib/cmake/Sonvia/SonviaTargets-CONFIG.cmake
 lib/cmake/Sonvia/SonviaTargets.cmake
+lib/libsonvia-platform-testing.a
 lib/libsonvia-platform.a
 lib/libsonvia-toolbox.a
+lib/pkgconfig/sonvia-toolbox-testing.pc
 lib/pkgconfig/sonvia-toolbox.pc
 share/doc/sonvia/LICENSE
 share/doc/sonvia/README.md
@@ -31,7 +33,7 @@ share/man/man1/sonvia.1.gz" "$(cd "$prefix" && find . -type f -not -path './incl
 
 # Every public header, and only those: each compiles on its own against the tree.
 headers=$(cd "$prefix/include/sonvia" && find . -name '*.h' | sed 's|^\./||' | sort)
-for h in toolbox/str255.h toolbox/essentials.h toolbox/strings.h toolbox/screen.h platform/console.h platform/virtual/console.h; do
+for h in toolbox/str255.h toolbox/essentials.h toolbox/strings.h toolbox/screen.h platform/console.h platform/virtual/console.h platform/console/virtual/console.h; do
   grep -qx "$h" <<<"$headers" || fail "$h is not installed"
 done
 for h in platform/raw_file.h platform/file_faults.h platform/win32/windows_api.h toolbox/console_fixture_test.h; do
