@@ -14,7 +14,11 @@
 namespace toolbox {
 
 // Moves the cursor to (column, row) of the window and writes `text`; no line end. A
-// position outside the window leaves the cursor where it is.
+// position outside the window leaves the cursor where it is. A text that is UTF-8
+// wherever it is not ASCII shows its characters (names); any other shows code page
+// 437 glyphs. So a text of line-drawing bytes alone that happens to be well-formed
+// UTF-8 ("\xDA\xBF") shows as the letter it spells: draw such art with the frame
+// routines or WriteRepeat, which always give glyphs.
 void WriteAt(uint8_t column, uint8_t row, Str255 text);
 // Writes `c` `count` times at the cursor.
 void WriteRepeat(char c, uint8_t count);
