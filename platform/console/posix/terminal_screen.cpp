@@ -29,16 +29,28 @@ TerminalScreen::TerminalScreen(int columns, int rows) : columns_(columns), rows_
 }
 
 void TerminalScreen::Draw(const CellModel& model, std::string& out) {
+  const auto n = static_cast<std::size_t>(columns_);
   for (int r = 1; r <= rows_; ++r) {
-    ShowRow(model.RowCells(r), model.RowCharacters(r), columns_, scratch_);
+    Row& front = front_[r - 1];
+    const Cell* cells = model.RowCells(r);
+    const uint8_t* characters = model.RowCharacters(r);
     const uint8_t* known = model.RowKnown(r);
-    const Row& front = front_[r - 1];
+    // A row drawn from these very cells has nothing new to show.
+    if (front.cells.size() == n && std::equal(cells, cells + n, front.cells.begin()) &&
+        std::equal(characters, characters + n, front.characters.begin()) &&
+        std::equal(known, known + n, front.model_known.begin()))
+      continue;
+    ShowRow(cells, characters, columns_, scratch_);
     for (int c = 0; c < columns_; ++c) {
       if (known[c] != 0 && (front.known[c] == 0 || front.shown[c] != scratch_[c])) {
         DrawRow(r, model, out);
         break;
       }
     }
+    // Drawn, or nothing to draw: either way the terminal shows what these cells say.
+    front.cells.assign(cells, cells + n);
+    front.characters.assign(characters, characters + n);
+    front.model_known.assign(known, known + n);
   }
   MoveTo(model.left() + model.CursorColumn() - 1, model.top() + model.CursorRow() - 1, out);
 }
@@ -100,6 +112,7 @@ void TerminalScreen::ScrollUp(std::string& out) {
   std::rotate(front_.begin(), front_.begin() + 1, front_.end());
   front_.back().shown.assign(static_cast<std::size_t>(columns_), ShownCell{});
   front_.back().known.assign(static_cast<std::size_t>(columns_), 1);
+  front_.back().cells.clear();
 }
 
 void TerminalScreen::ResetColors(std::string& out) {
@@ -109,7 +122,10 @@ void TerminalScreen::ResetColors(std::string& out) {
 }
 
 void TerminalScreen::Assume() {
-  for (Row& row : front_) row.known.assign(static_cast<std::size_t>(columns_), 0);
+  for (Row& row : front_) {
+    row.known.assign(static_cast<std::size_t>(columns_), 0);
+    row.cells.clear();
+  }
   cursor_column_ = cursor_row_ = 0;
   sgr_ = -1;
 }

@@ -41,6 +41,9 @@ class TerminalScreen {
   struct Row {
     std::vector<ShownCell> shown;  // what the terminal shows, where `known`
     std::vector<uint8_t> known;
+    // The model's row it was drawn from, to tell an unchanged row at a glance.
+    std::vector<Cell> cells;
+    std::vector<uint8_t> characters, model_known;
   };
   void DrawRow(int row, const CellModel& model, std::string& out);
   void MoveTo(int column, int row, std::string& out);
