@@ -275,7 +275,8 @@ const std::vector<Row> kRows = {
      .before = {{"\xef\xbc\xad" "usic Box/", ""}, {"Caf\xef Noir/", ""}},
      .args = {"-d", ".", "-u"},
      .lines = {"Caf\xef Noir -> Caf__Noir" + kMoved, "\xef\xbc\xad" "usic Box -> \xef\xbc\xad" "usic_Box" + kMoved},
-     .after = {{"Caf__Noir/", ""}, {"\xef\xbc\xad" "usic_Box/", ""}}},
+     .after = {{"Caf__Noir/", ""}, {"\xef\xbc\xad" "usic_Box/", ""}},
+     .only = Only::kPosix},  // a lone 239 is no UTF-8 name on Windows
     // Names in many scripts keep every character but the rule's: ï (byte 239 of code
     // page 1252) too. The folders are listed, tested and moved by their whole names,
     // whatever the code pages of the system.

@@ -68,8 +68,10 @@ expect_same "the files of sonvia-dev but its headers" "$lib/cmake/Sonvia/SonviaC
 $lib/cmake/Sonvia/SonviaConfigVersion.cmake
 $lib/cmake/Sonvia/SonviaTargets-CONFIG.cmake
 $lib/cmake/Sonvia/SonviaTargets.cmake
+$lib/libsonvia-platform-testing.a
 $lib/libsonvia-platform.a
 $lib/libsonvia-toolbox.a
+$lib/pkgconfig/sonvia-toolbox-testing.pc
 $lib/pkgconfig/sonvia-toolbox.pc
 ./usr/share/doc/sonvia-dev/changelog.Debian.gz
 ./usr/share/doc/sonvia-dev/copyright

@@ -20,8 +20,10 @@ $libdir/cmake/Sonvia/SonviaConfig.cmake
 $libdir/cmake/Sonvia/SonviaConfigVersion.cmake
 $libdir/cmake/Sonvia/SonviaTargets-CONFIG.cmake
 $libdir/cmake/Sonvia/SonviaTargets.cmake
+$libdir/libsonvia-platform-testing.a
 $libdir/libsonvia-platform.a
 $libdir/libsonvia-toolbox.a
+$libdir/pkgconfig/sonvia-toolbox-testing.pc
 $libdir/pkgconfig/sonvia-toolbox.pc
 share/doc/sonvia/LICENSE
 share/doc/sonvia/README.md
@@ -31,7 +33,7 @@ share/man/man1/sonvia.1.gz" "$(cd "$prefix" && find . -type f -not -path './incl
 
 # Every public header, and only those: each compiles on its own against the tree.
 headers=$(cd "$prefix/include/sonvia" && find . -name '*.h' | sed 's|^\./||' | sort)
-for h in toolbox/str255.h toolbox/essentials.h toolbox/strings.h toolbox/screen.h platform/console.h platform/virtual/console.h; do
+for h in toolbox/str255.h toolbox/essentials.h toolbox/strings.h toolbox/screen.h platform/console.h platform/virtual/console.h platform/console/virtual/console.h; do
   grep -qx "$h" <<<"$headers" || fail "$h is not installed"
 done
 for h in platform/raw_file.h platform/file_faults.h platform/win32/windows_api.h toolbox/console_fixture_test.h; do

@@ -112,14 +112,10 @@ std::string ScopedTempDir::operator/(std::string_view name) const { return path_
 
 std::vector<std::string> StartArguments(int, char**) { return {Utf8(GetCommandLineW())}; }
 
-// The Win32 console writes a redirected line as its bytes today. Once it writes a line
-// that is UTF-8 as a whole in the interpreter's code page, with "?" for what that code
-// page lacks (so it matches cmd.exe's messages in the same stream), this is true and
-// the expectations follow.
-constexpr bool kRedirectedLinesInScriptCodePage = false;
-
+// The Win32 console writes a redirected line that is UTF-8 as a whole in the
+// interpreter's code page, with "?" for what that code page lacks (so it matches
+// cmd.exe's messages in the same stream); the expectations follow it here.
 std::string ConsoleText(std::string_view text) {
-  if (!kRedirectedLinesInScriptCodePage) return std::string(text);
   const std::optional<std::u16string> wide = platform::StrictUtf16FromUtf8(text);
   if (!wide) return std::string(text);
   const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP();

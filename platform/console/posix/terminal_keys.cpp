@@ -1,11 +1,11 @@
-#include "platform/posix/terminal_keys.h"
+#include "platform/console/posix/terminal_keys.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "platform/dos_keys.h"
+#include "platform/console/dos_keys.h"
 
 namespace platform {
 namespace {
@@ -221,6 +221,57 @@ void KeyDecoder::Decode(std::string& keys, bool final) {
     }
   }
   in_.erase(0, i);
+}
+
+int TerminalKeyReader::Take(int timeout_ms) {
+  if (ended_) return -1;
+  char chunk[256];
+  const int got = read_(chunk, sizeof chunk, timeout_ms);
+  if (got > 0) decoder_.Feed(std::string_view(chunk, static_cast<std::size_t>(got)));
+  if (got < 0) ended_ = true;
+  return got;
+}
+
+void TerminalKeyReader::Decode(bool final) {
+  std::string keys;
+  decoder_.Decode(keys, final);
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+bool TerminalKeyReader::KeyAvailable() {
+  if (!keys_.empty()) return true;
+  while (Take(0) > 0) {
+  }
+  // A terminal sends a key's sequence in one piece: what has not come with its start
+  // by now is no part of it.
+  Decode(true);
+  return !keys_.empty();
+}
+
+int TerminalKeyReader::NextKey() {
+  while (keys_.empty()) {
+    const int got = Take(decoder_.waiting() ? kSequenceWaitMs : -1);
+    Decode(got <= 0);
+    if (got < 0 && keys_.empty()) return -1;
+  }
+  const auto key = static_cast<uint8_t>(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+int TerminalKeyReader::NextByte() {
+  if (keys_.empty() && decoder_.waiting()) Decode(true);
+  if (!keys_.empty()) {
+    const auto key = static_cast<uint8_t>(keys_.front());
+    keys_.pop_front();
+    return key;
+  }
+  char c;
+  if (ended_ || read_(&c, 1, -1) <= 0) {
+    ended_ = true;
+    return -1;
+  }
+  return static_cast<uint8_t>(c);
 }
 
 }  // namespace platform

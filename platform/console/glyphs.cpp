@@ -1,7 +1,11 @@
-#include "platform/posix/terminal_screen.h"
+#include "platform/console/glyphs.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/utf8.h"
 
@@ -72,9 +76,6 @@ ShownCell GlyphCell(std::string_view glyph, uint8_t attr, uint8_t width) {
   return cell;
 }
 
-// DOS colour numbers to ANSI colour numbers.
-constexpr int kAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 }  // namespace
 
 std::string_view Cp437Glyph(uint8_t byte) { return kCp437[byte]; }
@@ -86,7 +87,26 @@ int TerminalWidth(char32_t code) {
   return InRanges(code, std::begin(kWide), std::end(kWide)) ? 2 : 1;
 }
 
-void ShowRow(const Cell* cells, const uint8_t* characters, int count, std::vector<ShownCell>& shown) {
+int Cp437ByteOf(char32_t code) {
+  // Built once from the table: the table is the one rule.
+  static const std::vector<std::pair<char32_t, uint8_t>> kByCode = [] {
+    std::vector<std::pair<char32_t, uint8_t>> by_code;
+    for (int b = 255; b >= 1; --b) {
+      const std::string_view glyph = Cp437Glyph(static_cast<uint8_t>(b));
+      const char32_t code = glyph.size() == 1 ? static_cast<uint8_t>(glyph[0]) : Utf8CodePoint(glyph, 0, glyph.size());
+      by_code.emplace_back(code, static_cast<uint8_t>(b));
+    }
+    std::sort(by_code.begin(), by_code.end());
+    return by_code;
+  }();
+  const auto it = std::lower_bound(kByCode.begin(), kByCode.end(), code,
+                                   [](const auto& entry, char32_t c) { return entry.first < c; });
+  return it != kByCode.end() && it->first == code ? it->second : -1;
+}
+
+int ConsoleCellWidth(char32_t code) { return code <= 0xFFFF ? TerminalWidth(code) : 0; }
+
+void ShowRow(const Cell* cells, const uint8_t* characters, int count, std::vector<ShownCell>& shown, ShowsAs shows) {
   shown.resize(static_cast<std::size_t>(count));
   for (int c = 0; c < count;) {
     if (characters[c] >= 2 && characters[c] <= 4 && c + characters[c] <= count) {
@@ -97,7 +117,7 @@ void ShowRow(const Cell* cells, const uint8_t* characters, int count, std::vecto
       const std::size_t n = Utf8SequenceAt(std::string_view(bytes, available), 0) == static_cast<std::size_t>(available)
                                 ? static_cast<std::size_t>(available)
                                 : 0;
-      const int width = n != 0 ? TerminalWidth(Utf8CodePoint(std::string_view(bytes, n), 0, n)) : 0;
+      const int width = n != 0 ? shows(Utf8CodePoint(std::string_view(bytes, n), 0, n)) : 0;
       if (width > 0) {
         shown[c] = GlyphCell(std::string_view(bytes, n), cells[c].attr, static_cast<uint8_t>(width));
         if (width == 2) shown[c + 1] = GlyphCell({}, cells[c].attr, 0);
@@ -109,122 +129,6 @@ void ShowRow(const Cell* cells, const uint8_t* characters, int count, std::vecto
     shown[c] = GlyphCell(Cp437Glyph(cells[c].ch), cells[c].attr, 1);
     ++c;
   }
-}
-
-std::string SgrOf(uint8_t attr) {
-  const int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  std::string sgr = "\x1b[0";
-  if (fg != 7) sgr += (fg < 8 ? ";3" : ";9") + std::to_string(kAnsiColor[fg & 7]);
-  if (bg != 0) sgr += ";4" + std::to_string(kAnsiColor[bg]);
-  if (attr & 0x80) sgr += ";5";
-  return sgr + "m";
-}
-
-TerminalScreen::TerminalScreen(int columns, int rows) : columns_(columns), rows_(rows) {
-  front_.resize(static_cast<std::size_t>(rows));
-  for (Row& row : front_) {
-    row.cells.assign(static_cast<std::size_t>(columns), Cell{' ', 0x07});
-    row.characters.assign(static_cast<std::size_t>(columns), 0);
-    row.shown.assign(static_cast<std::size_t>(columns), ShownCell{});
-    row.known.assign(static_cast<std::size_t>(columns), 0);
-  }
-}
-
-void TerminalScreen::Draw(CellModel& model, std::string& out) {
-  for (int r = 1; r <= rows_; ++r) {
-    const Cell* cells = model.RowCells(r);
-    const uint8_t* characters = model.RowCharacters(r);
-    const uint8_t* written = model.RowWritten(r);
-    const Row& front = front_[r - 1];
-    bool unknown_written = false;
-    for (int c = 0; c < columns_ && !unknown_written; ++c) unknown_written = written[c] != 0 && front.known[c] == 0;
-    if (unknown_written || !std::equal(cells, cells + columns_, front.cells.begin()) ||
-        !std::equal(characters, characters + columns_, front.characters.begin()))
-      DrawRow(r, model, out);
-  }
-  model.ClearWritten();
-  MoveTo(model.left() + model.CursorColumn() - 1, model.top() + model.CursorRow() - 1, out);
-}
-
-void TerminalScreen::DrawRow(int row, const CellModel& model, std::string& out) {
-  Row& front = front_[row - 1];
-  const Cell* cells = model.RowCells(row);
-  const uint8_t* characters = model.RowCharacters(row);
-  const uint8_t* written = model.RowWritten(row);
-  ShowRow(cells, characters, columns_, scratch_);
-  const std::vector<ShownCell>& now = scratch_;
-  const std::vector<ShownCell>& was = front.shown;
-  // A column is drawn when it changed, or when the program wrote it over something
-  // the terminal shows that we do not know.
-  const auto due = [&](int k) { return now[k] != was[k] || (written[k] != 0 && front.known[k] == 0); };
-  for (int c = 0; c < columns_;) {
-    if (!due(c)) {
-      ++c;
-      continue;
-    }
-    // A run of changed columns; short gaps of known columns between changes are drawn
-    // through, which costs less than moving the cursor over them.
-    int first = c, last = c;
-    for (int k = c + 1; k < columns_ && k - last <= 4 && (due(k) || front.known[k] != 0); ++k)
-      if (due(k)) last = k;
-    // Whole wide glyphs only, the new ones and the old ones a change would cut.
-    while (first > 0 && (now[first].width == 0 || was[first].width == 0)) --first;
-    while (last + 1 < columns_ && (now[last + 1].width == 0 || was[last + 1].width == 0)) ++last;
-    MoveTo(first + 1, row, out);
-    for (int k = first; k <= last; ++k) {
-      front.known[k] = 1;
-      if (now[k].width == 0) continue;
-      if (sgr_ != now[k].attr) {
-        out += SgrOf(now[k].attr);
-        sgr_ = now[k].attr;
-      }
-      out += now[k].glyph();
-      cursor_column_ += now[k].width;
-    }
-    // After the last column a terminal holds its wrap back, or not: unknown.
-    if (cursor_column_ > columns_) cursor_column_ = 0;
-    c = last + 1;
-  }
-  front.cells.assign(cells, cells + columns_);
-  front.characters.assign(characters, characters + columns_);
-  front.shown = now;
-}
-
-void TerminalScreen::MoveTo(int column, int row, std::string& out) {
-  if (column == cursor_column_ && row == cursor_row_) return;
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-  cursor_column_ = column;
-  cursor_row_ = row;
-}
-
-void TerminalScreen::ScrollUp(std::string& out) {
-  MoveTo(1, rows_, out);
-  ResetColors(out);  // the new row comes blank in the normal colours
-  out += "\r\n";
-  cursor_column_ = 1;
-  std::rotate(front_.begin(), front_.begin() + 1, front_.end());
-  front_.back().cells.assign(static_cast<std::size_t>(columns_), Cell{' ', 0x07});
-  front_.back().characters.assign(static_cast<std::size_t>(columns_), 0);
-  front_.back().shown.assign(static_cast<std::size_t>(columns_), ShownCell{});
-  front_.back().known.assign(static_cast<std::size_t>(columns_), 1);
-}
-
-void TerminalScreen::ResetColors(std::string& out) {
-  if (sgr_ == 0x07) return;
-  out += "\x1b[0m";
-  sgr_ = 0x07;
-}
-
-void TerminalScreen::Assume(CellModel& model) {
-  for (int r = 1; r <= rows_; ++r) {
-    front_[r - 1].cells.assign(model.RowCells(r), model.RowCells(r) + columns_);
-    front_[r - 1].characters.assign(model.RowCharacters(r), model.RowCharacters(r) + columns_);
-    ShowRow(model.RowCells(r), model.RowCharacters(r), columns_, front_[r - 1].shown);
-    front_[r - 1].known.assign(static_cast<std::size_t>(columns_), 0);
-  }
-  model.ClearWritten();
-  cursor_column_ = cursor_row_ = 0;
-  sgr_ = -1;
 }
 
 }  // namespace platform

@@ -1,7 +1,8 @@
-#include "platform/posix/terminal_keys.h"
+#include "platform/console/posix/terminal_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,63 @@ TEST(KeyDecoder, ASequenceStillOnItsWayWaitsForItsRest) {
   decoder.Decode(keys, true);
   EXPECT_EQ(keys, "a" + Special(141) + "\x1b");
   EXPECT_FALSE(decoder.waiting());
+}
+
+// A terminal that gives its bytes in the reads the test says, and notes every wait it
+// is asked for: -1 no limit, 0 none.
+struct ScriptedTerminal {
+  std::deque<std::string> reads;  // each read's bytes; an empty one: nothing came
+  std::vector<int> waits;
+  bool ends = false;              // after the reads: the end of input, else nothing more
+  TerminalKeyReader::ReadBytes Reader() {
+    return [this](char* buffer, std::size_t size, int timeout_ms) {
+      waits.push_back(timeout_ms);
+      if (reads.empty()) return ends ? -1 : 0;
+      std::string bytes = reads.front();
+      reads.pop_front();
+      bytes.resize(std::min(bytes.size(), size));
+      std::copy(bytes.begin(), bytes.end(), buffer);
+      return static_cast<int>(bytes.size());
+    };
+  }
+};
+
+// KeyAvailable never waits: an Escape whose rest has not come when a read finds
+// nothing more is the Escape key; a sequence that came whole is its key.
+TEST(TerminalKeyReader, KeyAvailableNeverWaitsForTheRestOfASequence) {
+  struct Case {
+    const char* name;
+    std::deque<std::string> reads;
+    std::vector<int> keys;
+  } cases[] = {
+      {"a lone Escape", {"\x1b"}, {27}},
+      {"Escape and a letter apart: two keys", {"\x1b", "", "x"}, {27}},
+      {"a sequence in one read", {"\x1b[A"}, {0, 72}},
+      {"a sequence in two reads that come at once", {"\x1b[", "1;5A"}, {0, 141}},
+      {"a letter", {"j"}, {'j'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedTerminal terminal{c.reads, {}};
+    TerminalKeyReader reader(terminal.Reader());
+    ASSERT_TRUE(reader.KeyAvailable());
+    std::vector<int> keys;
+    while (keys.size() < c.keys.size()) keys.push_back(reader.NextKey());
+    EXPECT_EQ(keys, c.keys);
+    for (const int wait : terminal.waits) EXPECT_EQ(wait, 0);
+  }
+}
+
+// A key read may wait: for the rest of a sequence a short time, and no longer.
+TEST(TerminalKeyReader, AKeyReadWaitsForTheRestOfASequenceAShortTime) {
+  ScriptedTerminal terminal{{"\x1b", "[B", "\x1b"}, {}, true};
+  TerminalKeyReader reader(terminal.Reader());
+  EXPECT_EQ(reader.NextKey(), 0);
+  EXPECT_EQ(reader.NextKey(), 80);
+  EXPECT_EQ(terminal.waits, (std::vector<int>{-1, TerminalKeyReader::kSequenceWaitMs}));
+  EXPECT_EQ(reader.NextKey(), 27);  // nothing more came: the Escape key
+  EXPECT_EQ(reader.NextKey(), -1);
+  EXPECT_FALSE(reader.KeyAvailable());
 }
 
 }  // namespace

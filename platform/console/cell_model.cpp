@@ -1,17 +1,16 @@
-#include "platform/cell_model.h"
+#include "platform/console/cell_model.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/console.h"
 #include "platform/utf8.h"
 
 namespace platform {
 
-CellModel::CellModel(int columns, int rows, uint8_t attr)
+CellModel::CellModel(int columns, int rows, uint8_t attr, bool known)
     : columns_(columns), rows_(rows), right_(columns), bottom_(rows), attr_(attr),
       cells_(static_cast<size_t>(columns) * rows, Cell{' ', attr}), characters_(cells_.size(), 0),
-      written_(cells_.size(), 0) {}
+      known_(cells_.size(), known ? 1 : 0) {}
 
 namespace {
 
@@ -59,8 +58,13 @@ bool HasHighBytes(std::string_view bytes) {
 
 }  // namespace
 
-void CellModel::Write(std::string_view bytes) {
-  const std::vector<uint8_t> lengths = HasHighBytes(bytes) ? CharactersOf(bytes) : std::vector<uint8_t>();
+void CellModel::Write(std::string_view bytes) { WriteBytes(bytes, true); }
+
+void CellModel::WriteGlyphs(std::string_view bytes) { WriteBytes(bytes, false); }
+
+void CellModel::WriteBytes(std::string_view bytes, bool characters) {
+  const std::vector<uint8_t> lengths =
+      characters && HasHighBytes(bytes) ? CharactersOf(bytes) : std::vector<uint8_t>();
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<uint8_t>(bytes[i]);
     switch (c) {
@@ -100,7 +104,7 @@ void CellModel::Scroll() {
   for (int row = top_; row < bottom_; ++row) {
     std::copy_n(cells_.begin() + Index(left_, row + 1), width, cells_.begin() + Index(left_, row));
     std::copy_n(characters_.begin() + Index(left_, row + 1), width, characters_.begin() + Index(left_, row));
-    std::copy_n(written_.begin() + Index(left_, row + 1), width, written_.begin() + Index(left_, row));
+    std::copy_n(known_.begin() + Index(left_, row + 1), width, known_.begin() + Index(left_, row));
   }
   for (int col = left_; col <= right_; ++col) Put(col, bottom_, Cell{' ', attr_});
 }
@@ -131,20 +135,43 @@ void CellModel::Put(int column, int row, Cell cell) {
   if (!OnScreen(column, row)) return;
   cells_[Index(column, row)] = cell;
   characters_[Index(column, row)] = 0;
-  written_[Index(column, row)] = 1;
+  known_[Index(column, row)] = 1;
+}
+
+void CellModel::Clear() {
+  for (int row = top_; row <= bottom_; ++row)
+    for (int col = left_; col <= right_; ++col) Put(col, row, Cell{' ', attr_});
+  x_ = left_;
+  y_ = top_;
+}
+
+void CellModel::Forget() {
+  std::fill(cells_.begin(), cells_.end(), Cell{});
+  std::fill(characters_.begin(), characters_.end(), 0);
+  std::fill(known_.begin(), known_.end(), 0);
+}
+
+void CellModel::Forget(int column, int row) {
+  if (!OnScreen(column, row)) return;
+  cells_[Index(column, row)] = Cell{};
+  characters_[Index(column, row)] = 0;
+  known_[Index(column, row)] = 0;
 }
 
 ScreenImage CellModel::Image() const {
-  ImageRead read{{}, std::vector<uint8_t>(kImageColumns * kImageRows, 0)};
+  constexpr std::size_t kCells = kImageColumns * kImageRows;
+  ImageRead read{{}, std::vector<uint8_t>(kCells, 0), std::vector<uint8_t>(kCells, 0)};
   for (int r = 1; r <= kImageRows; ++r)
     for (int c = 1; c <= kImageColumns; ++c) {
       const std::size_t i = static_cast<std::size_t>((r - 1) * kImageColumns + c - 1);
       read.image[i] = At(c, r);
-      if (OnScreen(c, r)) read.characters[i] = characters_[Index(c, r)];
+      if (!OnScreen(c, r)) continue;
+      read.characters[i] = characters_[Index(c, r)];
+      read.unknown[i] = known_[Index(c, r)] == 0;
     }
   // The same image read again moves to the front and pushes out no other.
   const auto same = std::find_if(images_read_.begin(), images_read_.end(), [&](const ImageRead& known) {
-    return known.image == read.image && known.characters == read.characters;
+    return known.image == read.image && known.characters == read.characters && known.unknown == read.unknown;
   });
   if (same != images_read_.end()) images_read_.erase(same);
   images_read_.push_front(read);
@@ -164,7 +191,12 @@ void CellModel::SetImage(const ScreenImage& image) {
     }
   }
   for (int r = 1; r <= kImageRows; ++r)
-    for (int c = 1; c <= kImageColumns; ++c) Put(c, r, image[static_cast<std::size_t>((r - 1) * kImageColumns + c - 1)]);
+    for (int c = 1; c <= kImageColumns; ++c) {
+      const std::size_t i = static_cast<std::size_t>((r - 1) * kImageColumns + c - 1);
+      const bool left_alone = best != nullptr && best->unknown[i] && OnScreen(c, r) && known_[Index(c, r)] == 0 &&
+                              image[i] == best->image[i];
+      if (!left_alone) Put(c, r, image[i]);
+    }
   if (best == nullptr) return;
   for (int r = 1; r <= kImageRows; ++r)
     for (int c = 1; c <= kImageColumns; ++c) {
@@ -174,12 +206,6 @@ void CellModel::SetImage(const ScreenImage& image) {
       if (std::equal(image.begin() + i, image.begin() + i + length, best->image.begin() + i))
         characters_[Index(c, r)] = static_cast<uint8_t>(length);
     }
-}
-
-void CellModel::Fill(Cell cell) {
-  std::fill(cells_.begin(), cells_.end(), cell);
-  std::fill(characters_.begin(), characters_.end(), 0);
-  std::fill(written_.begin(), written_.end(), 1);
 }
 
 std::string CellModel::RowText(int row) const {

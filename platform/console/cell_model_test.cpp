@@ -1,4 +1,4 @@
-#include "platform/cell_model.h"
+#include "platform/console/cell_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 
 namespace platform {
 namespace {
@@ -229,6 +228,81 @@ TEST(CellModel, AnImageWrittenBackGetsTheCharactersItsCellsHeldWhenItWasRead) {
     m.SetImage(image);
     EXPECT_EQ(Characters(m, 10).substr(0, 6), c.characters);
   }
+}
+
+// Which cells of a row the model knows, as a string of 0 and 1.
+std::string Known(const CellModel& m, int row) {
+  std::string bits;
+  for (int col = 0; col < m.columns(); ++col) bits += m.RowKnown(row)[col] != 0 ? '1' : '0';
+  return bits;
+}
+
+// A terminal's model starts knowing nothing; the program's writes are known, a scroll
+// moves what is known with the cells, and another program's run forgets it all.
+TEST(CellModel, KnowsTheCellsTheProgramWrote) {
+  CellModel m(6, 3, 0x07, false);
+  EXPECT_EQ(Known(m, 1), "000000");
+  m.MoveCursor(2, 2);
+  m.Write("ab");
+  EXPECT_EQ(Known(m, 2), "011000");
+  m.MoveCursor(1, 3);
+  m.Write("\n");  // a scroll: row 2 moves up, the new bottom row is blank and known
+  EXPECT_EQ(Known(m, 1), "011000");
+  EXPECT_EQ(Known(m, 3), "111111");
+  m.Forget();
+  EXPECT_EQ(Known(m, 1), "000000");
+  EXPECT_EQ(m.RowText(1), "");
+  m.Put(6, 1, Cell{'x', 0x07});
+  m.Forget(6, 1);
+  EXPECT_EQ(Known(m, 1), "000000");
+  EXPECT_EQ(m.At(6, 1), (Cell{' ', 0x07}));
+}
+
+// A clear covers the whole window, on a screen larger than 80x25 too.
+TEST(CellModel, AClearCoversTheWholeWindow) {
+  CellModel m(100, 30, 0x07, false);
+  m.MoveCursor(90, 28);
+  m.set_attr(0x1E);
+  m.Clear();
+  for (int row = 1; row <= 30; ++row) EXPECT_EQ(Known(m, row), std::string(100, '1')) << row;
+  EXPECT_EQ(m.At(100, 30), (Cell{' ', 0x1E}));
+  EXPECT_EQ(m.CursorColumn(), 1);
+  EXPECT_EQ(m.CursorRow(), 1);
+  m.SetWindow(11, 6, 20, 10);
+  m.set_attr(0x07);
+  m.Write("x");
+  m.Clear();  // the window only
+  EXPECT_EQ(m.At(11, 6), (Cell{' ', 0x07}));
+  EXPECT_EQ(m.At(21, 6), (Cell{' ', 0x1E}));
+}
+
+// What the screen showed before the program, or what another program wrote, is not
+// in an image: it reads as blanks. Written back, the image leaves those cells alone
+// where the program has not drawn since, so what the user saw stays; where it drew,
+// the blank of the image comes back.
+TEST(CellModel, AnImageWrittenBackLeavesTheCellsItDidNotKnowAlone) {
+  CellModel m(80, 25, 0x07, false);
+  m.MoveCursor(1, 10);
+  m.Write("ours");
+  const ScreenImage image = m.Image();
+  EXPECT_EQ(image[0], (Cell{' ', 0x07}));
+  m.MoveCursor(1, 1);
+  m.set_attr(0x4F);
+  m.Write("drawn over the unknown");
+  m.MoveCursor(1, 10);
+  m.Write("drawn");
+  m.SetImage(image);
+  EXPECT_EQ(m.RowText(10), "ours");
+  // "drawn" was one cell longer: that cell gets the image's blank; the rest of row 10
+  // is still the screen's.
+  EXPECT_EQ(Known(m, 10).substr(0, 6), "111110");
+  EXPECT_EQ(Known(m, 1).substr(0, 24), std::string(22, '1') + "00");
+  EXPECT_EQ(m.At(1, 1), (Cell{' ', 0x07}));
+  EXPECT_EQ(Known(m, 2), std::string(80, '0'));
+  // An image never read is written whole.
+  CellModel fresh(80, 25, 0x07, false);
+  fresh.SetImage(image);
+  EXPECT_EQ(Known(fresh, 2), std::string(80, '1'));
 }
 
 }  // namespace
