@@ -536,7 +536,9 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
     EXPECT_TRUE(with_script.count("Kalvo.Bat")) << "the preview's script is missing";
     script = with_script["Kalvo.Bat"];
     // A "?" would be a wildcard to cmd.exe's ren: none stands in for a character.
-    if (kWindows) EXPECT_EQ(script.find('?'), std::string::npos) << script;
+    if (kWindows) {
+      EXPECT_EQ(script.find('?'), std::string::npos) << script;
+    }
     with_script.erase("Kalvo.Bat");
     EXPECT_EQ(with_script, before) << "a preview changed files:\n" << Shown(with_script);
     if (round.kind == PlaylistRound::Kind::kRun) fs::remove(scratch.work / "Kalvo.Bat");
@@ -762,7 +764,8 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
     const std::string converted = tool::ConvertDirectoryName(*old_seen, static_cast<uint8_t>(replacement));
     EXPECT_TRUE(ConvertedByTheRule(*old_seen, converted, underscores ? "_" : k255))
         << Shown(*old_seen) << " converts to " << Shown(converted);
-    const std::string head = "\r\n" + *old_seen + " -> " + converted + "  Res=";
+    // As the console writes it: on Windows, redirected, in the interpreter's code page.
+    const std::string head = "\r\n" + testing_support::ConsoleText(*old_seen + " -> " + converted + "  Res=");
     const std::size_t at = run.out.find(head);
     if (at == std::string::npos) {
       ADD_FAILURE() << "no line " << Shown(head) << "\n" << output;
