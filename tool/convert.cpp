@@ -17,6 +17,7 @@
 #include "platform/utf8.h"
 #include "tool/options.h"
 #include "tool/playlist.h"
+#include "tool/script_encoding.h"
 
 namespace tool {
 
@@ -375,17 +376,21 @@ bool IsBareName(std::string_view name, std::string_view path, bool use_underscor
 // Room for a new name as the pass leaves it.
 using NameBuffer = std::array<char, Str255::kMaxLength + kPassSlack>;
 
-// What PutRenameLine decided: the length of the ren line it wrote (0 for none), and
-// for an entry left out the reason and the new name (a view of the caller's buffer).
+// What PutRenameLine decided: the length of the ren line it wrote (0 for none), for
+// an entry left out the reason, and the new name (a view of the caller's buffer). For
+// a line written after a check against the names the run creates, the folders its new
+// name is created in (CreatedNames::Add's).
 struct PutOutcome {
   std::size_t length = 0;
   LeftOut left_out = LeftOut::kNone;
   std::string_view name;
+  uint64_t folder_key = 0, other_folder_key = 0;
 };
 
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)
 // and builds the new name in `buffer`; with `created`, checks the path against the
-// names the run creates and adds the new name of a line written.
+// names the run creates. It adds nothing there: a line written may still be refused
+// on its way into the script, and only a command the script gets creates a file.
 // The title is the one PutTitle put in `joined`; `path` is the line as read, of up to
 // kPathLineLimit bytes.
 PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
@@ -445,8 +450,7 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   end = PutText(end, "\" \"");
   end = PutBatchText(end, name, name_percent);
   end = PutText(end, "\"");
-  if (created != nullptr) created->Add(folder_key, name, two_readings ? other_folder_key : 0);
-  return {static_cast<std::size_t>(end - out), LeftOut::kNone, {}};
+  return {static_cast<std::size_t>(end - out), LeftOut::kNone, name, folder_key, other_folder_key};
 }
 
 // --- The names a run creates ------------------------------------------------------------
@@ -735,7 +739,10 @@ RenameDecision DecideRename(std::string_view entry_line, std::string_view path_l
   NameBuffer name;
   const PutOutcome put = PutRenameLine(line.data(), name, joined, title_length, path_line, options, created);
   RenameDecision decision;
-  if (put.length != 0) decision.line.emplace(line.data(), put.length);
+  if (put.length != 0) {
+    decision.line.emplace(line.data(), put.length);
+    if (created != nullptr) created->Add(put.folder_key, put.name, put.other_folder_key);
+  }
   decision.left_out = put.left_out;
   decision.new_name = put.name;
   return decision;
@@ -758,13 +765,26 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   char* line = script.PrepareLine(kMaxRenameLine);
   NameBuffer name;
   const PutOutcome put = PutRenameLine(line, name, joined, title_length, path_line, run.options, &run.created);
-  if (put.left_out != LeftOut::kNone) {
-    platform::TheConsole().WriteLine(NotRenamedLine(LeftOutText(put.left_out), path_line, put.name));
+  const ScriptEncoding* encoding = ActiveScriptEncoding();
+  const auto not_renamed = [&](std::string_view reason) {
+    platform::TheConsole().WriteLine(
+        NotRenamedLine(reason, TextInside(encoding, path_line), TextInside(encoding, put.name)));
     return ScanFault::kNone;
-  }
+  };
+  if (put.left_out != LeftOut::kNone) return not_renamed(LeftOutText(put.left_out));
   if (put.length == 0) return ScanFault::kNone;
-  script.CommitLine(put.length);
+  std::size_t length = put.length;
+  // Where the interpreter reads a code page of its own (cmd.exe), the line is written
+  // in it, or not at all; the rules above have worked on the playlist's bytes.
+  if (encoding != nullptr) {
+    const ScriptLine converted = encoding->Convert(std::string_view(line, length));
+    if (!converted.reason.empty()) return not_renamed(converted.reason);
+    length = converted.line.copy(line, converted.line.size());
+  }
+  script.CommitLine(length);
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
+  // Only a command the script holds creates a file.
+  run.created.Add(put.folder_key, put.name, put.other_folder_key);
   ++RenameCount;
   return ScanFault::kNone;
 }

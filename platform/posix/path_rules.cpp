@@ -1,10 +1,17 @@
-// POSIX paths: "/" between levels, ":" between PATH's entries, one root "/", none
-// of the DOS and Windows program folders; names are kept as given, and a name beginning
-// with "." is hidden.
+// POSIX paths: "/" between levels, ":" between PATH's entries, one root "/", no drive
+// letters (":" in a path is a character of a name), and none of the DOS and Windows
+// program folders; names are kept as given, and a name beginning with "." is hidden.
 #include "platform/path_rules.h"
 
 namespace platform {
 
-const PathRules kPathRules{'/', '\\', ':', 1, false, false, true};
+const PathRules kPathRules{.separator = '/',
+                           .other_separator = '\\',
+                           .list_separator = ':',
+                           .root_length = 1,
+                           .drive_letters = false,
+                           .dos_program_folders = false,
+                           .drops_trailing_blanks_and_dots = false,
+                           .hides_dot_names = true};
 
 }  // namespace platform
