@@ -775,16 +775,19 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   if (put.length == 0) return ScanFault::kNone;
   std::size_t length = put.length;
   // Where the interpreter reads a code page of its own (cmd.exe), the line is written
-  // in it, or not at all; the rules above have worked on the playlist's bytes.
+  // in it, or not at all; the rules above have worked on the playlist's bytes. The file
+  // its ren creates is named by the composed new name.
+  std::optional<std::string> composed;
   if (encoding != nullptr) {
     const ScriptLine converted = encoding->Convert(std::string_view(line, length));
     if (!converted.reason.empty()) return not_renamed(converted.reason);
     length = converted.line.copy(line, converted.line.size());
+    composed = encoding->ComposedName(put.name);
   }
   script.CommitLine(length);
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   // Only a command the script holds creates a file.
-  run.created.Add(put.folder_key, put.name, put.other_folder_key);
+  run.created.Add(put.folder_key, composed ? std::string_view(*composed) : put.name, put.other_folder_key);
   ++RenameCount;
   return ScanFault::kNone;
 }

@@ -150,6 +150,16 @@ ScriptLine ScriptEncoding::Convert(std::string_view ren_line) const {
   return converted;
 }
 
+std::optional<std::string> ScriptEncoding::ComposedName(std::string_view new_name) const {
+  if (IsAscii(new_name)) return std::nullopt;
+  const std::optional<std::u16string> text = Decoded(new_name);
+  if (!text) return std::nullopt;
+  // Compared as bytes: a code page's decoding may compose by itself.
+  std::optional<std::string> composed = platform::EncodeCodePage(playlist_code_page_, platform::ComposedForm(*text));
+  if (composed == new_name) return std::nullopt;
+  return composed;
+}
+
 std::string ScriptEncoding::TextInside(std::string_view playlist_text) const {
   if (playlist_code_page_ == platform::kUtf8CodePage) return std::string(playlist_text);
   const std::optional<std::u16string> text = Decoded(playlist_text);

@@ -60,6 +60,13 @@ class ScriptEncoding {
   // in code page S" for a line that no longer fits kMaxRenameLine.
   ScriptLine Convert(std::string_view ren_line) const;
 
+  // `new_name`, a new name in the playlist's encoding, as the file its converted line
+  // creates is named: composed as Convert composes it, back in the playlist's encoding.
+  // nullopt where composing changes nothing (ASCII, or no character to compose), or
+  // the composed name has no form in the playlist's encoding (no path line of it can
+  // name that file then).
+  std::optional<std::string> ComposedName(std::string_view new_name) const;
+
   // A text of the playlist as names are carried inside (UTF-8), for the console; the
   // bytes themselves where they are no text of the playlist's code page.
   std::string TextInside(std::string_view playlist_text) const;

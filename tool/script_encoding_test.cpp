@@ -207,6 +207,18 @@ TEST(ScriptLineShortNames, APathTheCodePageLacksGetsTheShortNameOfTheSameFile) {
         << short_path << " names another file than " << path;
   }
 }
+
+// The file a converted line creates is named by the composed name, in the playlist's
+// encoding, so that a later path line naming it is known for what it is.
+TEST(ScriptLineComposedName, IsTheNameTheLineCreatesInThePlaylistsEncoding) {
+  const ScriptEncoding utf8(kUtf8, 437), ansi(1258, 437);
+  EXPECT_EQ(utf8.ComposedName("Cafe\xCC\x81 - Song.mp3"), "Caf\xC3\xA9 - Song.mp3");
+  EXPECT_EQ(utf8.ComposedName("Caf\xC3\xA9 - Song.mp3"), std::nullopt) << "composed already";
+  EXPECT_EQ(utf8.ComposedName("Artist - Song.mp3"), std::nullopt) << "ASCII";
+  EXPECT_EQ(utf8.ComposedName("Caf\xE9.mp3"), std::nullopt) << "not UTF-8";
+  // Code page 1258 writes the accent apart (e, then 0xEC for U+0301) and holds é whole.
+  EXPECT_EQ(ansi.ComposedName("Cafe\xEC - Song.mp3"), "Caf\xE9 - Song.mp3");
+}
 #endif
 
 // --- The property: what is written is what was meant ------------------------------------

@@ -828,6 +828,33 @@ TEST(PlaylistMode, APathTheCodePageLacksWithoutAShortNameGetsNoCommand) {
   EXPECT_NE(r.out.find(CountLine(2, 1)), std::string::npos) << r.out;
 }
 
+// The names a run creates are those its script's commands give: an entry whose line
+// the code page refuses creates nothing, so a later path of its new name is the file
+// already there; and a decomposed new name creates the composed file, which a later
+// path naming it would rename a second time.
+TEST(PlaylistMode, TheFilesARunCreatesAreThoseItsConvertedCommandsName) {
+  SKIP_WITHOUT_INTERPRETER();
+  SKIP_UNLESS_437();
+  ScopedTempDir dir;
+  const std::string playlist =
+      "#EXTM3U\n#EXTINF:1,Party - Time 🎉\nt1.mp3\n#EXTINF:1,Band - Song\nParty - Time 🎉.mp3\n"
+      "#EXTINF:1,Cafe\xCC\x81 - Decomposed\nt2.mp3\n#EXTINF:1,Other - Song\nCaf\xC3\xA9 - Decomposed.mp3\n";
+  WriteFiles(dir, {{"list.m3u8", playlist}, {"t1.mp3", "1"}, {"Party - Time 🎉.mp3", "P"}, {"t2.mp3", "2"}});
+  const RunResult r = WithInterpreter(dir, {"-f", "list.m3u8"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFiles(dir), (Files{{"list.m3u8", playlist},
+                                   {"t1.mp3", "1"},
+                                   {"Band - Song.mp3", "P"},
+                                   {"Caf\xC3\xA9 - Decomposed.mp3", "2"}}))
+      << r.out << r.err;
+  EXPECT_EQ(LinesBeforeTheCount(r),
+            (std::vector<std::string>{
+                ConsoleText("Not renamed (name not in code page 437): \"t1.mp3\" -> \"Party - Time 🎉.mp3\""),
+                ConsoleText("Not renamed (names a file this run creates): \"Caf\xC3\xA9 - Decomposed.mp3\" -> "
+                            "\"Other - Song.mp3\"")}));
+  EXPECT_NE(r.out.find(CountLine(4, 2)), std::string::npos) << r.out;
+}
+
 // The encoding is the whole file's: one byte that is no UTF-8 makes every line ANSI,
 // and UTF-8 read as 1252 holds characters that code page 437 lacks.
 TEST(PlaylistMode, OneStrayByteMakesTheWholePlaylistAnsi) {
