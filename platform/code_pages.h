@@ -37,6 +37,12 @@ std::optional<std::string> EncodeCodePage(unsigned code_page, std::u16string_vie
 // where the system cannot compose `text`, the text itself.
 std::u16string ComposedForm(std::u16string_view text);
 
+// `text` with its letters in upper case as the system's own table has them: the form
+// in which Windows' file systems find one name in another letter case, beyond ASCII
+// too ("Élan" and "élan" are one name there). Each UTF-16 unit keeps its place. On
+// POSIX, where names are bytes, the text itself.
+std::u16string UpperCaseName(std::u16string_view text);
+
 // The short (8.3) form the file system gives the existing path `path` (each level that
 // has one in its short name), nullopt where there is none (POSIX, a missing file).
 std::optional<std::u16string> ShortPathName(std::u16string_view path);

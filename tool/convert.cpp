@@ -5,15 +5,19 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ascii.h"
 #include "platform/byte_scan.h"
+#include "platform/code_pages.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/path_rules.h"
 #include "platform/process.h"
+#include "platform/utf16.h"
 #include "platform/utf8.h"
 #include "tool/options.h"
 #include "tool/playlist.h"
@@ -515,6 +519,7 @@ uint64_t PartHash(uint64_t h, std::string_view part) {
 }
 
 constexpr ByteSet kSlash{{'/', '/'}};
+constexpr ByteSet kBeyondAscii{{0x80, 0xFF}};
 
 bool IsSeparator(char c, bool slash_only) {
   return slash_only ? c == '/' : kFolderSeparators.Contains(static_cast<uint8_t>(c));
@@ -545,19 +550,33 @@ bool ForEachPart(std::string_view path, bool slash_only, Visit&& visit) {
 
 }  // namespace
 
-CreatedNames::CreatedNames(std::string_view current_directory, bool backslash_in_names)
-    : backslash_in_names_(backslash_in_names) {
+CreatedNames::CreatedNames(std::string_view current_directory, bool backslash_in_names, unsigned case_code_page)
+    : backslash_in_names_(backslash_in_names), case_code_page_(case_code_page) {
   // The current directory is split where the system splits it.
   directory_.push_back(kSeed);
   directory_has_drive_ = BeginsWithDrive(current_directory, backslash_in_names);
   ForEachPart(current_directory, backslash_in_names, [this](std::string_view part) {
-    directory_.push_back(PartHash(directory_.back(), part));
+    directory_.push_back(PartHash(directory_.back(), case_code_page_ != 0 ? CaseKey(part, platform::kUtf8CodePage) : part));
     return true;
   });
   last_folder_key_[0] = last_folder_key_[1] = directory_.back();  // of the empty folder
 }
 
-CreatedNames::CreatedNames() : CreatedNames(platform::CurrentDirectory(), platform::kPathRules.separator != '\\') {}
+CreatedNames::CreatedNames()
+    : CreatedNames(platform::CurrentDirectory(), platform::kPathRules.separator != '\\',
+                   ActiveScriptEncoding() != nullptr ? ActiveScriptEncoding()->playlist_code_page() : 0) {}
+
+std::string_view CreatedNames::CaseKey(std::string_view text, unsigned code_page) {
+  if (platform::FindFirst<kBeyondAscii>(text.data(), text.size()) == text.size()) return text;
+  const std::optional<std::u16string> characters = platform::DecodeCodePage(code_page, text);
+  if (!characters) return text;
+  case_key_ = platform::Utf8FromUtf16(platform::UpperCaseName(*characters));
+  return case_key_;
+}
+
+uint64_t CreatedNames::FolderPartHash(uint64_t h, std::string_view part) {
+  return PartHash(h, case_code_page_ != 0 ? CaseKey(part, case_code_page_) : part);
+}
 
 uint64_t CreatedNames::NewFolderKey(std::string_view folder, bool slash_only) {
   // Where the folder starts: the root (the current drive's, for one that begins with a
@@ -569,9 +588,9 @@ uint64_t CreatedNames::NewFolderKey(std::string_view folder, bool slash_only) {
     h = directory_[0];
   }
   // A part that begins with "." may be "." or "..", which the slower way folds.
-  const bool plain = ForEachPart(folder, slash_only, [&h](std::string_view part) {
+  const bool plain = ForEachPart(folder, slash_only, [this, &h](std::string_view part) {
     if (part.front() == '.') return false;
-    h = PartHash(h, part);
+    h = FolderPartHash(h, part);
     return true;
   });
   last_folder_[slash_only].assign(folder);
@@ -596,7 +615,7 @@ uint64_t CreatedNames::FolderKeyWithDots(std::string_view folder, bool slash_onl
     if (part == "..") {
       if (parts_.size() > floor) parts_.pop_back();
     } else if (part != ".") {
-      parts_.push_back(PartHash(parts_.back(), part));
+      parts_.push_back(FolderPartHash(parts_.back(), part));
     }
     return true;
   });
@@ -622,6 +641,7 @@ bool CreatedNames::Search(uint64_t folder_key, std::string_view name) {
 }
 
 void CreatedNames::Add(uint64_t folder_key, std::string_view name, uint64_t other_folder_key) {
+  if (case_code_page_ != 0) name = CaseKey(name, case_code_page_);
   const std::pair<uint64_t, uint64_t> pair{other_folder_key, folder_key};
   if (other_folder_key != 0 && other_folder_key != folder_key && pair != last_pair_) {
     std::vector<uint64_t>& folders = other_readings_[other_folder_key];

@@ -94,6 +94,9 @@ bool IsUrl(std::string_view path_line);
 // folder: the new name is kept in the first reading's folder, and the pair of folders
 // once, and a search in a folder looks in the folders it stood for as well (so it may
 // also find a name made in one of those, which can only keep an entry from a command).
+// Where the file system finds a name in another letter case beyond ASCII as well
+// (Windows: "Élan" is "élan" there), a part of a path or a name holding such letters
+// is compared in the upper case the system finds names by (platform::UpperCaseName).
 //
 // A search first asks a table of one bit per name length and first letter, which most
 // paths pass by (files named "T0001.mp3" become "Artist - Song.mp3"). Until a path gets
@@ -104,9 +107,13 @@ bool IsUrl(std::string_view path_line);
 class CreatedNames {
  public:
   // Relative paths are taken from `current_directory` (an absolute path); with
-  // `backslash_in_names`, "\" may be a byte of a name, in it and in paths.
-  CreatedNames(std::string_view current_directory, bool backslash_in_names);
-  // The process's current directory, and names as the platform holds them.
+  // `backslash_in_names`, "\" may be a byte of a name, in it and in paths. With
+  // `case_code_page`, the code page the paths are written in, letters beyond ASCII are
+  // compared as the system finds names (the current directory is UTF-8 then, as names
+  // are inside); with 0 they are bytes.
+  CreatedNames(std::string_view current_directory, bool backslash_in_names, unsigned case_code_page = 0);
+  // The process's current directory, and names as the platform holds them and finds
+  // them in another letter case, written in the scan's playlist encoding.
   CreatedNames();
 
   bool backslash_in_names() const { return backslash_in_names_; }
@@ -120,6 +127,7 @@ class CreatedNames {
   }
   // Whether the entry `name` of the folder `folder_key` is one of the names added.
   bool Holds(uint64_t folder_key, std::string_view name) {
+    if (case_code_page_ != 0) name = CaseKey(name, case_code_page_);
     return !name.empty() && GateHolds(GateBit(name)) && Search(folder_key, name);
   }
   // Adds the entry `name` (not empty) of the folder `folder_key`; where the path it was
@@ -134,6 +142,11 @@ class CreatedNames {
  private:
   static constexpr std::size_t kChunk = 4096;  // hashes in a block of their store
 
+  // `text` as it is compared: in the system's upper case, in UTF-8, where it holds a
+  // byte beyond ASCII of a text of `code_page` (a view of case_key_ then).
+  std::string_view CaseKey(std::string_view text, unsigned code_page);
+  // The hash of the folder part `part` of a playlist's path after the folder `h`.
+  uint64_t FolderPartHash(uint64_t h, std::string_view part);
   uint64_t NewFolderKey(std::string_view folder, bool slash_only);
   uint64_t FolderKeyWithDots(std::string_view folder, bool slash_only);
   // The gate's bit for a name, by its length and its first byte in lower case.
@@ -147,6 +160,8 @@ class CreatedNames {
   void Rebuild(std::size_t slots);
 
   bool backslash_in_names_ = false;
+  unsigned case_code_page_ = 0;
+  std::string case_key_;
   std::vector<uint64_t> directory_;   // the hash after each part of the current directory, the root's first
   bool directory_has_drive_ = false;  // its first part is a drive ("C:")
   std::vector<uint64_t> parts_;       // the folder's parts while "." and ".." are folded

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/code_pages.h"
 #include "platform/utf8.h"
 #include "tests/support/test_support.h"
 
@@ -561,6 +562,41 @@ TEST(CreatedNames, SpellingsOfOneFolderAreOneFolder) {
     const uint64_t here = created.FolderKey("");
     for (const std::string& folder : c.same) EXPECT_EQ(created.FolderKey(folder), here) << c.current_directory << " " << folder;
     for (const std::string& folder : c.other) EXPECT_NE(created.FolderKey(folder), here) << c.current_directory << " " << folder;
+  }
+}
+
+// Letters beyond ASCII are one in two letter cases where the file system finds names
+// so (Windows), in the playlist's code page, and in the current directory's UTF-8.
+TEST(CreatedNames, LettersBeyondAsciiAreFoundAsTheSystemFindsThem) {
+#ifdef _WIN32
+  constexpr bool kFolds = true;
+#else
+  constexpr bool kFolds = false;  // names are bytes
+#endif
+  constexpr unsigned kUtf8 = platform::kUtf8CodePage;
+  struct Case {
+    const char* label;
+    unsigned code_page;
+    const char* current_directory;
+    const char *added_folder, *added_name, *folder, *name;
+    bool one;  // where the system folds them
+  };
+  const Case cases[] = {
+      {"Utf8Name", kUtf8, "C:\\Musik", "", "\u00C9lan - Vital.mp3", "", "\u00E9lan - VITAL.mp3", true},
+      {"Utf8Folder", kUtf8, "C:\\Musik", "B\u00E4nde\\", "x.mp3", "B\u00C4NDE\\", "X.MP3", true},
+      {"GreekAndCyrillic", kUtf8, "C:\\", "", "\u03A9\u0416.mp3", "", "\u03C9\u0436.mp3", true},
+      {"Cp1252Name", 1252, "C:\\Musik", "", "\xC9lan.mp3", "", "\xE9lan.mp3", true},
+      {"Cp1252FolderInAUtf8Directory", 1252, "C:\\B\u00E4nde", "", "a.mp3", "C:\\B\xC4NDE\\", "A.mp3", true},
+      {"OtherLetters", kUtf8, "C:\\", "", "\u00C9lan.mp3", "", "Elan.mp3", false},
+      {"SharpSIsNoSs", kUtf8, "C:\\", "", "Stra\u00DFe.mp3", "", "STRASSE.mp3", false},
+      {"BytesWithoutACodePage", 0, "C:\\", "", "\u00C9lan.mp3", "", "\u00E9lan.mp3", false},
+      {"NoTextOfTheCodePage", kUtf8, "C:\\", "", "\xC9lan.mp3", "", "\xE9lan.mp3", false},
+  };
+  for (const Case& c : cases) {
+    CreatedNames created(c.current_directory, false, c.code_page);
+    created.Add(created.FolderKey(c.added_folder), c.added_name);
+    EXPECT_EQ(created.Holds(created.FolderKey(c.folder), c.name), c.one && kFolds) << c.label;
+    EXPECT_TRUE(created.Holds(created.FolderKey(c.added_folder), c.added_name)) << c.label;
   }
 }
 

@@ -25,6 +25,8 @@ std::optional<std::string> EncodeCodePage(unsigned code_page, std::u16string_vie
 
 std::u16string ComposedForm(std::u16string_view text) { return std::u16string(text); }
 
+std::u16string UpperCaseName(std::u16string_view text) { return std::u16string(text); }
+
 std::optional<std::u16string> ShortPathName(std::u16string_view) { return std::nullopt; }
 
 std::string_view NameTextOf255() { return "\xFF"; }

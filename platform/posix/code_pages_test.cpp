@@ -18,6 +18,7 @@ TEST(PosixCodePages, TheScriptIsBytesAndOnlyUtf8IsKnown) {
   EXPECT_EQ(DecodeCodePage(437, "a"), std::nullopt);
   EXPECT_EQ(EncodeCodePage(1252, u"a"), std::nullopt);
   EXPECT_EQ(ComposedForm(u"Cafe\u0301"), u"Cafe\u0301");  // no name is ever normalised here
+  EXPECT_EQ(UpperCaseName(u"\u00E9lan"), u"\u00E9lan");  // nor found in another letter case
   EXPECT_EQ(ShortPathName(u"/etc/passwd"), std::nullopt);
 }
 

@@ -90,6 +90,18 @@ std::u16string ComposedForm(std::u16string_view text) {
   return std::u16string(text);
 }
 
+std::u16string UpperCaseName(std::u16string_view text) {
+  std::u16string upper(text);
+  if (text.empty() || text.size() > INT_MAX) return upper;
+  // Upper case without a language's rules maps each unit to one unit, by the table the
+  // system compares names with.
+  const int size = static_cast<int>(text.size());
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, reinterpret_cast<const wchar_t*>(text.data()), size,
+                    reinterpret_cast<wchar_t*>(upper.data()), size, nullptr, nullptr, 0) != size)
+    return std::u16string(text);
+  return upper;
+}
+
 std::optional<std::u16string> ShortPathName(std::u16string_view path) {
   if (path.empty()) return std::nullopt;
   const std::wstring long_path(path.begin(), path.end());

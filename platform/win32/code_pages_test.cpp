@@ -48,6 +48,22 @@ TEST(Win32CodePages, TheComposedFormJoinsALetterAndItsAccent) {
   EXPECT_EQ(ComposedForm(u""), u"");
 }
 
+// The upper case the file system finds a name by in another letter case: a file named
+// in lower case is found by every name in upper case, beyond ASCII too.
+TEST(Win32CodePages, TheUpperCaseOfANameNamesTheSameFile) {
+  EXPECT_EQ(UpperCaseName(u"\u00E9lan - \u03C9\u03C3 \u0436 i"), u"\u00C9LAN - \u03A9\u03A3 \u0416 I");
+  EXPECT_EQ(UpperCaseName(u"stra\u00DFe"), u"STRA\u00DFE");  // each unit keeps its place
+  EXPECT_EQ(UpperCaseName(u"\U0001F389 \u65E5"), u"\U0001F389 \u65E5");
+  EXPECT_EQ(UpperCaseName(u""), u"");
+  testing_support::ScopedTempDir dir;
+  for (const std::string name : {"\u00E9lan - vital.mp3", "\u03C9\u03C3.mp3", "\u0436\u0443\u043A.mp3"}) {
+    testing_support::WriteFile(dir / name, name);
+    const std::string upper = Utf8FromUtf16(UpperCaseName(Utf16FromUtf8(name)));
+    ASSERT_NE(upper, name);
+    EXPECT_EQ(testing_support::ReadFile(dir / upper), name) << upper;
+  }
+}
+
 TEST(Win32CodePages, AShortNameIsOnlyGivenForAFileThatIsThere) {
   testing_support::ScopedTempDir dir;
   testing_support::WriteFile(dir / "Кино - Группа крови.mp3", "k");

@@ -510,7 +510,7 @@ TEST_P(PlaylistRules, RenameWhatThePlaylistMeans) {
   EXPECT_EQ(ReadFiles(dir), expected) << r.out << r.err;
   std::size_t at = 0;
   for (const std::string& line : row.shown) {
-    const std::size_t found = r.out.find("\r\n" + line + "\r\n", at);
+    const std::size_t found = r.out.find("\r\n" + ConsoleText(line) + "\r\n", at);
     EXPECT_NE(found, std::string::npos) << "not shown (or not in this order): " << line << "\n" << r.out;
     if (found != std::string::npos) at = found + line.size();
   }
@@ -559,6 +559,18 @@ INSTANTIATE_TEST_SUITE_P(
                           "\"Band - The Real Second Song.mp3\""},
                 .read = 2,
                 .renamed = 1},
+        // Windows finds "élan - vital.mp3" as "Élan - Vital.mp3", and "BÄNDE" as "Bände".
+        RuleRow{.name = "AChainInAnotherLetterCaseBeyondAscii",
+                .args = {"-f"},
+                .playlist = "#EXTM3U\n#EXTINF:1,Élan - Vital\nt1.mp3\n#EXTINF:1,X - Y\nélan - vital.mp3\n"
+                            "#EXTINF:1,Bände - Eins\nBände\\t2.mp3\n#EXTINF:1,X - Z\nBÄNDE\\bände - eins.mp3\n",
+                .before = {{"t1.mp3", "1"}, {"Bände/", ""}, {"Bände/t2.mp3", "2"}},
+                .after = {{"Élan - Vital.mp3", "1"}, {"Bände/", ""}, {"Bände/Bände - Eins.mp3", "2"}},
+                .shown = {"Not renamed (names a file this run creates): \"élan - vital.mp3\" -> \"X - Y.mp3\"",
+                          "Not renamed (names a file this run creates): \"BÄNDE\\bände - eins.mp3\" -> \"X - Z.mp3\""},
+                .read = 4,
+                .renamed = 2,
+                .only = Only::kWindows},
         RuleRow{.name = "AFourLetterExtensionKeepsItsDot",
                 .playlist = "#EXTM3U\n#EXTINF:1,Artist - Video Title\nclip.mpeg\n",
                 .before = {{"clip.mpeg", "C"}},
