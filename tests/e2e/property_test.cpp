@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_pages.h"
+#include "platform/utf16.h"
 #include "platform/utf8.h"
 #include "tests/support/test_support.h"
 #include "tool/convert.h"
@@ -592,13 +594,31 @@ std::optional<std::string> PathInWork(const fs::path& work, const std::string& l
   return joined;
 }
 
+// On Windows a path the script's code page lacks is written as its file's short name:
+// the short form of each path line that has one, as the run finds it in `work`, and
+// the file the line was written for. Empty elsewhere.
+std::map<std::string, std::string> ShortPathTargets(const PlaylistRound& round, const fs::path& work) {
+  std::map<std::string, std::string> targets;
+  if (!kWindows) return targets;
+  const testing_support::ScopedCurrentDir here(NameBytes(work));
+  for (const auto& [line, file] : round.target_of_line) {
+    if (!platform::IsWellFormedUtf8(line)) continue;
+    if (const std::optional<std::u16string> short_path = platform::ShortPathName(platform::Utf16FromUtf8(line)))
+      targets[platform::Utf8FromUtf16(*short_path)] = file;
+  }
+  return targets;
+}
+
 // A file that changed its name carries the new name of a ren line whose path names it,
-// its own path line or another spelling of it: a file renamed a second time (by an
-// entry whose path is the new name of an earlier one) carries a name that no line for
-// it gave it.
-void ExpectNoFileRenamedTwice(const PlaylistRound& round, const fs::path& work, const std::string& script,
-                              const Tree& before, const Tree& after, const std::string& output) {
-  const auto renames = RenameLines(script);
+// its own path line, its short form, or another spelling of it: a file renamed a second
+// time (by an entry whose path is the new name of an earlier one) carries a name that
+// no line for it gave it.
+void ExpectNoFileRenamedTwice(const PlaylistRound& round, const std::map<std::string, std::string>& short_targets,
+                              const fs::path& work, const std::string& script_bytes, const Tree& before,
+                              const Tree& after, const std::string& output) {
+  const std::optional<std::string> script = tool::ScriptTextAsNames(script_bytes);
+  ASSERT_TRUE(script) << "the script is no text of the interpreter's code page:\n" << script_bytes;
+  const auto renames = RenameLines(*script);
   std::map<std::string, std::string> now_named;  // contents -> where they are now
   for (const auto& [name, bytes] : after)
     if (name.back() != '/') now_named[bytes] = name;
@@ -609,11 +629,13 @@ void ExpectNoFileRenamedTwice(const PlaylistRound& round, const fs::path& work, 
     const bool given = std::any_of(renames.begin(), renames.end(), [&](const auto& rename) {
       const auto& [path, name] = rename;
       const auto target = round.target_of_line.find(path);
+      const auto short_target = short_targets.find(path);
       const std::optional<std::string> reached = PathInWork(work, path);
       // Where names may hold "\\", the interpreter may have read it either way.
       std::string file_parts = file;
       std::replace(file_parts.begin(), file_parts.end(), '\\', '/');
       if (!(target != round.target_of_line.end() && target->second == file) &&
+          !(short_target != short_targets.end() && short_target->second == file) &&
           !(reached && SameIgnoringAsciiCase(*reached, file_parts)))
         return false;
       if (!kWindows) return name == new_name;
@@ -627,7 +649,7 @@ void ExpectNoFileRenamedTwice(const PlaylistRound& round, const fs::path& work, 
       return SameIgnoringAsciiCase(made, new_name);
     });
     EXPECT_TRUE(given) << Shown(file) << " became " << Shown(now->second)
-                       << ", a name no ren line for it gave it\n" << script << output << Shown(after);
+                       << ", a name no ren line for it gave it\n" << *script << output << Shown(after);
   }
 }
 
@@ -638,6 +660,7 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   Make(scratch.work, round.files);
   const Tree before = TreeOf(scratch.work);
   ASSERT_EQ(before, round.files) << label << ": the files could not be made:\n" << Shown(before);
+  const std::map<std::string, std::string> short_targets = ShortPathTargets(round, scratch.work);
   SCOPED_TRACE(label + ", arguments " + testing::PrintToString(round.args) + ", playlist " +
                testing::PrintToString(round.playlist));
 
@@ -683,7 +706,8 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
       << "a file left its folder\n" << output << Shown(after);
   if (run.exit_code == 0 && output.find("nothing renamed") == std::string::npos)
     ExpectScriptCarriedOut(round, scratch.work, script, expected_before, after_files, output);
-  if (!script.empty()) ExpectNoFileRenamedTwice(round, scratch.work, script, expected_before, after_files, output);
+  if (!script.empty())
+    ExpectNoFileRenamedTwice(round, short_targets, scratch.work, script, expected_before, after_files, output);
   for (const auto& [name, bytes] : expected_before) {
     if (name.back() != '/' && after_files.count(name) == 0) ++renamed;
     if (round.named.count(name) != 0) continue;
