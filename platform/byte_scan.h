@@ -246,8 +246,9 @@ inline std::size_t CopyUntil(char* out, const char* in, std::size_t n) {
 #endif
 }
 
-// The first CR or LF of p[0..n), n when there is none.
-std::size_t FindLineEnd(const char* p, std::size_t n);
+// The first CR or LF of p[0..n), n when there is none: the text files' line-end
+// search, inline where each line is read.
+inline std::size_t FindLineEnd(const char* p, std::size_t n) { return FindFirst<kLineEndBytes>(p, n); }
 
 // A copy of at most a few hundred bytes. A plain memcpy of a length the compiler can
 // bound becomes "rep movs" here, whose start-up costs more than the copy of a name and

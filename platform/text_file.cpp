@@ -14,8 +14,9 @@
 namespace platform {
 
 namespace {
-// Larger buffers cost the playlist bench time instead of saving it (from 128 KiB on
-// the reads slow down), so the system calls stay at 64 KiB.
+// The playlist bench's time does not depend on the size from 32 KiB to 1 MiB, read or
+// write (16 KiB writes are slower); 64 KiB keeps the system calls few and the two
+// buffers of a scan well inside the processor's second-level cache.
 constexpr std::size_t kBufferSize = 1 << 16;
 enum class Mode { kClosed, kRead, kWrite };
 }  // namespace
@@ -45,14 +46,40 @@ struct TextFile::Impl {
     return false;
   }
 
-  // The checks before a line is written: false, with the code raised, when it must not be.
-  bool LineMayBeWritten() {
+  // The index of the first CR or LF in buffer[from..len), len when there is none.
+  std::size_t LineEndFrom(std::size_t from) const { return from + FindLineEnd(buffer.data() + from, len - from); }
+
+  // ReadLineView for a line that does not lie whole in the buffer, with its end: read
+  // across refills into `scratch`.
+  __attribute__((noinline)) std::string_view ReadLineAcrossRefills(std::size_t limit) {
+    std::string& line = scratch;
+    line.clear();
+    while (Fill()) {
+      const std::size_t stop = LineEndFrom(pos);
+      const std::size_t room = limit > line.size() ? limit - line.size() : 0;
+      line.append(buffer.data() + pos, std::min(room, stop - pos));
+      pos = stop;
+      if (stop == len) continue;
+      const char terminator = buffer[pos++];
+      if (terminator == '\r' && Fill() && buffer[pos] == '\n') ++pos;
+      break;
+    }
+    return line;
+  }
+
+  // The checks before a line is read or written: false, with the code raised, when it
+  // must not be. Where nothing is amiss, one glance.
+  bool LineMayBe(Mode wanted) { return (!IoErrorPending() && mode == wanted && !FileFaults::planned) || Check(wanted); }
+  bool LineMayBeRead() { return LineMayBe(Mode::kRead); }
+  bool LineMayBeWritten() { return LineMayBe(Mode::kWrite); }
+  __attribute__((noinline, cold)) bool Check(Mode wanted) {
+    const bool reading = wanted == Mode::kRead;
     if (IoErrorPending()) return false;
-    if (mode != Mode::kWrite) {
-      RaiseIoError(105);
+    if (mode != wanted) {
+      RaiseIoError(reading ? 104 : 105);
       return false;
     }
-    if (const uint16_t code = FileFaults::Hit('w')) {
+    if (const uint16_t code = FileFaults::Hit(reading ? 'r' : 'w')) {
       RaiseIoError(code);
       return false;
     }
@@ -110,55 +137,24 @@ void TextFile::ResetRegularFile() { OpenAs(RawFile::OpenMode::kReadRegular); }
 void TextFile::Rewrite() { OpenAs(RawFile::OpenMode::kWrite); }
 void TextFile::RewriteNew() { OpenAs(RawFile::OpenMode::kCreateNew); }
 
-namespace {
-
-// The first CR or LF in [p, end), or end.
-const char* LineEnd(const char* p, const char* end) { return p + FindLineEnd(p, static_cast<std::size_t>(end - p)); }
-
-}  // namespace
-
 std::string TextFile::ReadLine(std::size_t limit) { return std::string(ReadLineView(limit)); }
 
 void TextFile::ReadLine(std::string& line, std::size_t limit) { line.assign(ReadLineView(limit)); }
 
 std::string_view TextFile::ReadLineView(std::size_t limit) {
-  if (IoErrorPending()) return {};
-  if (impl_->mode != Mode::kRead) {
-    RaiseIoError(104);
-    return {};
-  }
-  if (const uint16_t code = FileFaults::Hit('r')) {
-    RaiseIoError(code);
-    return {};
-  }
   Impl& f = *impl_;
-  const char* begin = f.buffer.data() + f.pos;
-  const char* end = f.buffer.data() + f.len;
-  const char* stop = LineEnd(begin, end);
+  if (!f.LineMayBeRead()) return {};
+  const std::size_t stop = f.LineEndFrom(f.pos);
   // The common case: the line and its whole end lie in the buffer. A CR in the last
   // byte may be followed by an LF only the next refill shows, and that refill would
-  // overwrite the line, so it takes the copying way below.
-  if (stop != end && (*stop == '\n' || stop + 1 != end)) {
-    const auto length = static_cast<std::size_t>(stop - begin);
-    f.pos += length + (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
+  // overwrite the line, so it takes the copying way.
+  if (stop < f.len && (f.buffer[stop] == '\n' || stop + 1 < f.len)) {
+    const char* begin = f.buffer.data() + f.pos;
+    const std::size_t length = stop - f.pos;
+    f.pos = stop + (f.buffer[stop] == '\r' && f.buffer[stop + 1] == '\n' ? 2 : 1);
     return std::string_view(begin, std::min(length, limit));
   }
-  std::string& line = f.scratch;
-  line.clear();
-  while (f.Fill()) {
-    begin = f.buffer.data() + f.pos;
-    end = f.buffer.data() + f.len;
-    stop = LineEnd(begin, end);
-    const std::size_t room = limit > line.size() ? limit - line.size() : 0;
-    line.append(begin, std::min<std::size_t>(room, static_cast<std::size_t>(stop - begin)));
-    f.pos += static_cast<std::size_t>(stop - begin);
-    if (stop == end) continue;
-    const char terminator = *stop;
-    ++f.pos;
-    if (terminator == '\r' && f.Fill() && f.buffer[f.pos] == '\n') ++f.pos;
-    break;
-  }
-  return line;
+  return f.ReadLineAcrossRefills(limit);
 }
 
 bool TextFile::AtEnd() { return AtEndOfBytes() || impl_->buffer[impl_->pos] == kEndOfFileMark; }
