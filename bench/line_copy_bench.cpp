@@ -1,9 +1,9 @@
 // The floor under the playlist scan: copies a text file line by line through
-// platform::TextFile, reading and writing every line and converting nothing.
+// platform::TextFile, reading and writing every line and converting nothing. Each line
+// is read as the scan reads it, as a view of the file's buffer.
 // Run by bench/playlist_bench.sh beside sonvia itself.
 //   line_copy_bench FROM TO
 #include <cstdio>
-#include <string>
 
 #include "platform/errors.h"
 #include "platform/text_file.h"
@@ -18,11 +18,7 @@ int main(int argc, char** argv) {
   from.Reset();
   to.Assign(argv[2]);
   to.Rewrite();
-  std::string line;
-  while (!from.AtEnd()) {
-    from.ReadLine(line, 255);
-    to.WriteLine(line);
-  }
+  while (!from.AtEnd()) to.WriteLine(from.ReadLineView(255));
   from.Close();
   to.Close();
   if (const uint16_t code = platform::TakeIoError()) {
