@@ -653,7 +653,7 @@ void CreatedNames::Add(uint64_t folder_key, std::string_view name, uint64_t othe
   const uint64_t key = PartHash(folder_key, name);
   ++count_;
   if (slots_.empty()) {
-    if ((count_ - 1) % kChunk == 0) chunks_.push_back(std::make_unique<uint64_t[]>(kChunk));
+    if ((count_ - 1) % kChunk == 0) chunks_.push_back(std::make_unique_for_overwrite<uint64_t[]>(kChunk));
     chunks_.back()[(count_ - 1) % kChunk] = key;
     return;
   }
