@@ -16,6 +16,9 @@
 #     one hash (8 bytes) per further ren line that the check against renaming a file
 #     twice keeps, with 10% to spare.
 #
+# With BEFORE_BUILD_DIR set to the build folder of another version, its sonvia and line
+# copy run in the same turns and are shown beside, so that a change is judged in one run.
+#
 #   bench/playlist_bench.sh [ENTRIES]      (BUILD_DIR defaults to <repo>/build, ROUNDS to 5)
 set -euo pipefail
 
@@ -139,15 +142,25 @@ commands[mawk_run]="env LC_ALL=C mawk -v run=1 -f convert.awk list.m3u > awk.bat
 commands[gawk]="env LC_ALL=C gawk -v run=1 -f convert.awk list.m3u > awk.bat" outputs[gawk]=awk.bat
 names=(sonvia cat dd lines mawk mawk_run)
 command -v gawk >/dev/null && names+=(gawk)
+before=${BEFORE_BUILD_DIR:-}
+if [ -n "$before" ]; then
+  [ -x "$before/bin/sonvia" ] && [ -x "$before/bin/line_copy_bench" ] ||
+    { echo "BEFORE_BUILD_DIR: no bin/sonvia and bin/line_copy_bench in $before" >&2; exit 1; }
+  commands[sonvia_before]="env COMSPEC= '$before/bin/sonvia' list.m3u" outputs[sonvia_before]=Kalvo.Bat
+  commands[lines_before]="'$before/bin/line_copy_bench' list.m3u lines.m3u" outputs[lines_before]=lines.m3u
+  names+=(sonvia_before lines_before)
+fi
 
 generate "$entries" list.m3u
 bytes=$(stat -c %s list.m3u)
 echo "playlist: $entries entries, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $rounds rounds"
 measure "${names[@]}"
 show sonvia "sonvia (COMSPEC empty)"
+[ -n "$before" ] && show sonvia_before "sonvia before"
 show cat "cat (copy)"
 show dd "dd (read/write copy)"
 show lines "TextFile line copy"
+[ -n "$before" ] && show lines_before "TextFile line copy before"
 show mawk "mawk one-pass script"
 show mawk_run "mawk, with created names"
 if command -v gawk >/dev/null; then
@@ -162,7 +175,7 @@ echo "sonvia: $count_line"
 bash -c "${commands[mawk_run]}" 2>/dev/null
 cmp -s Kalvo.Bat awk.bat && echo "scripts: sonvia and mawk agree byte for byte" || echo "scripts: sonvia and mawk DIFFER"
 
-sonvia_big_secs=${best_secs[sonvia]} sonvia_big_kib=${best_kib[sonvia]}
+sonvia_big_secs=${best_secs[sonvia]} sonvia_big_kib=${best_kib[sonvia]} sonvia_before_secs=${best_secs[sonvia_before]:-}
 cat_secs=${best_secs[cat]} dd_secs=${best_secs[dd]} mawk_secs=${best_secs[mawk]}
 
 generate 10000 list.m3u
@@ -179,8 +192,9 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 against_cat=$(ratio "$sonvia_big_secs" "$cat_secs")
 against_mawk=$(ratio "$mawk_secs" "$sonvia_big_secs")
 memory_goal=$(awk -v k="$small_kib" -v n="$ren_lines" 'BEGIN { printf "%.0f", (k + (n - 10000) * 8 / 1024) * 1.1 }')
-verdict "time against cat:    ${against_cat}x (goal: at most 2.5x; against dd: $(ratio "$sonvia_big_secs" "$dd_secs")x)" \
+was() { [ -n "$before" ] && echo "; before: $1x"; }
+verdict "time against cat:    ${against_cat}x (goal: at most 2.5x; against dd: $(ratio "$sonvia_big_secs" "$dd_secs")x$(was "$(ratio "$sonvia_before_secs" "$cat_secs")"))" \
   "$against_cat <= 2.5"
-verdict "speed-up against mawk: ${against_mawk}x (goal: at least 12x)" "$against_mawk >= 12"
+verdict "speed-up against mawk: ${against_mawk}x (goal: at least 12x$(was "$(ratio "$mawk_secs" "$sonvia_before_secs")"))" "$against_mawk >= 12"
 verdict "peak memory: $small_kib KiB at 10,000 entries, $sonvia_big_kib KiB at $entries with $ren_lines ren lines (goal: at most $memory_goal KiB, flat but for 8 bytes a ren line)" \
   "$sonvia_big_kib <= $memory_goal"
