@@ -236,7 +236,8 @@ std::optional<std::string> RenameLine(std::string_view entry_line, std::string_v
                                       const ConvertOptions& options);
 
 // What the entries of one scan share: the options, read once at its start, and the
-// names its commands create.
+// names its commands create. Made once the scan's encoding is installed
+// (ScopedScriptEncoding), whose playlist code page the names are compared in.
 struct ConvertRun {
   ConvertOptions options = CurrentConvertOptions();
   CreatedNames created;
