@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -26,5 +28,43 @@ int LastExitStatus();
 bool InterpreterExpandsWildcards();
 // %NAME% on a /C command line replaced by the value of a variable.
 bool InterpreterExpandsVariables();
+
+// The DOS code a served program's end before it answered is reported with: the pipe to
+// it has been ended (Windows' ERROR_BROKEN_PIPE).
+inline constexpr uint16_t kServedProgramEnded = 109;
+
+// A program started once that carries out many commands, one at a time, and answers
+// how each ended: sonvia-cmd in its serving mode ("/serve"). It shares the console as
+// RunProgram's child does; the commands go to its standard input, each ended by a NUL
+// byte, and each answer comes back on its descriptor 3 as a line: the exit status, a
+// blank, 1 when it wrote to the console, else 0. Ending the object ends the program
+// (its input closed, then waited for).
+class ServedProgram {
+ public:
+  ServedProgram();
+  ~ServedProgram();
+  ServedProgram(const ServedProgram&) = delete;
+  ServedProgram& operator=(const ServedProgram&) = delete;
+
+  // Starts exactly the file `program` (no search along PATH) with "-" as its program
+  // name and `argument` as its one argument. 0 when it was started, else the DOS code
+  // of the failure as RunProgram gives it; the same goes into DosError. Always 1
+  // (invalid function) on Windows, where no interpreter serves.
+  uint16_t Start(std::string_view program, std::string_view argument);
+  // Hands `command` over and waits for its answer: the exit status the command ended
+  // with, or nothing when the program ended (or broke off) before it answered. The
+  // console is given back first and, when the program wrote to it, reclaimed after.
+  // Once it has failed the program is ended and every later call fails at once.
+  std::optional<int> Carry(std::string_view command);
+  bool running() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// True when `program` names an interpreter that can serve: sonvia-cmd, told by its
+// file name. Always false on Windows, where no sonvia-cmd ships.
+bool CanServe(std::string_view program);
 
 }  // namespace platform

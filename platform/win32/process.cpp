@@ -57,4 +57,17 @@ int LastExitStatus() { return last_status; }
 bool InterpreterExpandsWildcards() { return true; }
 bool InterpreterExpandsVariables() { return true; }
 
+// No interpreter serves on Windows: sonvia-cmd is built for POSIX only, so every
+// interpreter is started once per command there.
+struct ServedProgram::Impl {};
+ServedProgram::ServedProgram() = default;
+ServedProgram::~ServedProgram() = default;
+uint16_t ServedProgram::Start(std::string_view, std::string_view) {
+  SetDosError(1);
+  return 1;
+}
+std::optional<int> ServedProgram::Carry(std::string_view) { return std::nullopt; }
+bool ServedProgram::running() const { return false; }
+bool CanServe(std::string_view) { return false; }
+
 }  // namespace platform
