@@ -6,6 +6,7 @@
 #include "interpreter/commands.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -353,6 +354,27 @@ void RunBatch(const std::string& path, Session& session) {
   if (!pending.empty()) RunLine(pending, session, true);
 }
 
+namespace {
+
+// A read that first waits awake for a short while: the next command of a serving
+// caller usually comes within microseconds, and a process put to sleep and woken for
+// each costs more than the rename it carries out (bench/directory_bench: two task
+// switches a move were half the time). Only a socket is read so; anything else waits
+// as usual.
+ssize_t ReadSoon(int fd, char* buffer, std::size_t size) {
+  constexpr int kTries = 20000;  // about a tenth of a millisecond
+  for (int i = 0; i < kTries; ++i) {
+    const ssize_t n = recv(fd, buffer, size, MSG_DONTWAIT);
+    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      if (n < 0 && errno == ENOTSOCK) break;
+      return n;
+    }
+  }
+  return read(fd, buffer, size);
+}
+
+}  // namespace
+
 int Serve(int in, int out) {
   Session session;
   std::string pending;  // a command whose NUL has not come yet
@@ -373,7 +395,7 @@ int Serve(int in, int out) {
     return true;
   };
   for (;;) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
+    const ssize_t n = ReadSoon(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0 ? 0 : 1;
     std::string_view rest(buffer, static_cast<std::size_t>(n));

@@ -144,8 +144,12 @@ std::optional<int> ServedProgram::Carry(std::string_view command) {
   }
   s.reply.clear();
   char buffer[64];
+  // Awake for a short while before it sleeps: a move is answered within microseconds,
+  // and a task switch each way would cost more than the move.
+  int tries = 20000;
   while (s.reply.find('\n') == std::string::npos) {
-    const ssize_t n = recv(s.socket, buffer, sizeof buffer, 0);
+    const ssize_t n = recv(s.socket, buffer, sizeof buffer, tries > 0 ? MSG_DONTWAIT : 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && tries-- > 0) continue;
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || s.reply.size() > 64) {
       s.End();
