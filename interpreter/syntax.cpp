@@ -17,8 +17,11 @@ constexpr platform::ByteSet kQuote{{'"', '"'}};
 // Where a bare name ends.
 constexpr platform::ByteSet kBareNameEnd{{' ', ' '}, {'\t', '\t'}, {'"', '"'}};
 
+// The first member of kSet in text[from..], text.size() when none (also when `from`
+// lies past the end, as after a quote that is never closed).
 template <const platform::ByteSet& kSet>
 std::size_t FindFrom(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return text.size();
   return from + platform::FindFirst<kSet>(text.data() + from, text.size() - from);
 }
 

@@ -572,9 +572,9 @@ TEST_F(DirectoryMode, AFolderThatCannotBeReadOrEnteredIsFatal) {
 }
 
 Lines LogLines(const std::string& path) {
-  const std::optional<std::string> text = testing_support::ReadFile(path);
+  const std::string text = testing_support::ReadFile(path).value_or("");
   Lines lines;
-  std::string_view rest = text.value_or("");
+  std::string_view rest = text;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     lines.emplace_back(rest.substr(0, end));
