@@ -501,6 +501,17 @@ TEST_F(DirectoryModeEcho, ControlCharactersAreReplaced) {
 // names as they are.
 TEST_F(DirectoryModeWithInterpreter, AMoveThatChangedNothingIsMarked) {
   const std::vector<std::string> names = {"a:b c", "trail blank ", "dots end..."};
+#ifdef _WIN32
+  // std::filesystem reads these names as Windows does, so it could neither list nor
+  // remove them: they are looked at and removed through \\?\ paths.
+  struct RemovedAtTheEnd {
+    const ScopedTempDir& dir;
+    const std::vector<std::string>& names;
+    ~RemovedAtTheEnd() {
+      for (const std::string& name : names) RemoveDirectoryA(("\\\\?\\" + dir / name).c_str());
+    }
+  } removed_at_the_end{dir_, names};
+#endif
   for (const std::string& name : names) {
 #ifdef _WIN32
     // Only the \\?\ form of a path keeps a trailing blank or dot and a colon.
@@ -516,9 +527,14 @@ TEST_F(DirectoryModeWithInterpreter, AMoveThatChangedNothingIsMarked) {
 #ifdef _WIN32
   EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
   for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(kNotRenamed)) << line;
-  Files same;
-  for (const std::string& name : names) same[name + "/"] = "";
-  EXPECT_EQ(Snapshot(dir_.path()), same);
+  const auto is_folder = [&](const std::string& name) {
+    const DWORD attributes = GetFileAttributesA(("\\\\?\\" + dir_ / name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  };
+  for (const std::string& name : names) {
+    EXPECT_TRUE(is_folder(name)) << name;
+    EXPECT_FALSE(is_folder(Replaced(name, ' ', '_'))) << name;
+  }
 #else
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(kMoved)) << line;
