@@ -6,12 +6,14 @@
 #include "interpreter/commands.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/byte_scan.h"
 
@@ -28,18 +30,83 @@ constexpr std::string_view kUsage =
     "Usage: sonvia-cmd /c BATCHFILE   or   sonvia-cmd /c COMMAND   or   sonvia-cmd /serve\r\n"
     "Commands: ren (rename) SRC DST, move OLD NEW, del NAME, echo, rem.\r\n";
 
-// Bytes written to standard output and standard error so far: what tells a serving
-// caller whether the console changed under it.
-std::size_t written = 0;
-
-void Write(int fd, std::string_view text) {
-  written += text.size();
+// Writes all of `text` to `fd`; false when the descriptor takes no more.
+bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return false;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+  return true;
+}
+
+// Serving mode (see Serve): a command's output is not written but kept, in the order
+// it was written, for its answer; the caller shows it in its place, which may come
+// after later commands have run.
+struct Serving {
+  struct Kept {
+    int fd;
+    std::string bytes;
+  };
+  using Clock = std::chrono::steady_clock;
+  // Answers go out in groups of up to this many while moves are quick: one write (and
+  // one wake-up of the caller) for several. A group waits no longer than kAnswerDelay,
+  // so on a slow file system each answer goes out when its command is done.
+  static constexpr int kAnswerGroup = 16;
+  static constexpr Clock::duration kAnswerDelay = std::chrono::milliseconds(1);
+
+  int out;
+  std::vector<Kept> kept;
+  std::size_t kept_size = 0;
+  std::string answers;  // not yet sent
+  int grouped = 0;      // answers in `answers`
+  Clock::time_point first_grouped;
+
+  // The kept output as records in `answers`.
+  void TakeKept() {
+    for (const Kept& part : kept) {
+      answers += part.fd == 1 ? "1 " : "2 ";
+      answers += std::to_string(part.bytes.size());
+      answers += '\n';
+      answers += part.bytes;
+    }
+    kept.clear();
+    kept_size = 0;
+  }
+  // False when the caller takes no more.
+  bool SendAnswers() {
+    grouped = 0;
+    const bool sent = WriteAll(out, answers);
+    answers.clear();
+    return sent;
+  }
+  void Keep(int fd, std::string_view text) {
+    if (kept.empty() || kept.back().fd != fd) kept.push_back(Kept{fd, {}});
+    kept.back().bytes += text;
+    kept_size += text.size();
+    // A command that writes much (a long batch) sends it on the way, in order.
+    if (kept_size > (1 << 16)) {
+      TakeKept();
+      SendAnswers();
+    }
+  }
+  // The answer to a command that ended with `status`; false when the caller is gone.
+  bool Answer(int status) {
+    TakeKept();
+    answers += "= ";
+    answers += std::to_string(status);
+    answers += '\n';
+    const Clock::time_point now = Clock::now();
+    if (grouped++ == 0) first_grouped = now;
+    return grouped < kAnswerGroup && now - first_grouped < kAnswerDelay ? true : SendAnswers();
+  }
+};
+Serving* serving = nullptr;
+
+void Write(int fd, std::string_view text) {
+  if (serving != nullptr) return serving->Keep(fd, text);
+  WriteAll(fd, text);
 }
 
 // The command as written, up to its last blank: what a message names.
@@ -354,55 +421,40 @@ void RunBatch(const std::string& path, Session& session) {
   if (!pending.empty()) RunLine(pending, session, true);
 }
 
-namespace {
-
-// A read that first waits awake for a short while: the next command of a serving
-// caller usually comes within microseconds, and a process put to sleep and woken for
-// each costs more than the rename it carries out (bench/directory_bench: two task
-// switches a move were half the time). Only a socket is read so; anything else waits
-// as usual.
-ssize_t ReadSoon(int fd, char* buffer, std::size_t size) {
-  constexpr int kTries = 20000;  // about a tenth of a millisecond
-  for (int i = 0; i < kTries; ++i) {
-    const ssize_t n = recv(fd, buffer, size, MSG_DONTWAIT);
-    if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      if (n < 0 && errno == ENOTSOCK) break;
-      return n;
-    }
-  }
-  return read(fd, buffer, size);
-}
-
-}  // namespace
-
 int Serve(int in, int out) {
   Session session;
+  // The caller's first moves are in the current directory, and it starts us while it
+  // reads that directory itself.
+  session.names.ReadAhead("");
+  Serving state{out, {}, 0, {}, 0, {}};
+  serving = &state;
   std::string pending;  // a command whose NUL has not come yet
   char buffer[1 << 16];
   const auto carry_out = [&](std::string_view text) {
     session.error_level = 0;
     session.failed = false;
     session.output_to_nul = false;
-    const std::size_t before = written;
     RunLine(text, session, false);
-    const std::string reply = std::to_string(session.error_level) + (written != before ? " 1\n" : " 0\n");
-    for (std::string_view rest = reply; !rest.empty();) {
-      const ssize_t n = write(out, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;  // the caller is gone
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return state.Answer(session.error_level);
   };
+  int status = 0;
   for (;;) {
-    const ssize_t n = ReadSoon(in, buffer, sizeof buffer);
+    // Every answer is out before the next wait for commands.
+    if (state.grouped > 0 && !state.SendAnswers()) {
+      status = 1;
+      break;
+    }
+    const ssize_t n = read(in, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 ? 0 : 1;
+    if (n <= 0) {
+      status = n == 0 ? 0 : 1;
+      break;
+    }
     std::string_view rest(buffer, static_cast<std::size_t>(n));
-    for (const char* nul; (nul = static_cast<const char*>(std::memchr(rest.data(), '\0', rest.size()))) != nullptr;) {
+    bool ok = true;
+    for (const char* nul; ok && (nul = static_cast<const char*>(std::memchr(rest.data(), '\0', rest.size()))) != nullptr;) {
       const std::string_view piece = rest.substr(0, static_cast<std::size_t>(nul - rest.data()));
       rest.remove_prefix(piece.size() + 1);
-      bool ok;
       if (pending.empty()) {
         ok = carry_out(piece);
       } else {
@@ -410,10 +462,15 @@ int Serve(int in, int out) {
         ok = carry_out(pending);
         pending.clear();
       }
-      if (!ok) return 1;
+    }
+    if (!ok) {
+      status = 1;
+      break;
     }
     pending += rest;
   }
+  serving = nullptr;
+  return status;
 }
 
 int Main(int argc, char** argv) {

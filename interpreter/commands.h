@@ -46,9 +46,12 @@ void RunLine(std::string_view line, Session& session, bool in_batch);
 void RunBatch(const std::string& path, Session& session);
 
 // Serving mode: command texts, each ended by a NUL byte, read from `in` and carried out
-// one at a time as /c carries out its text, in one session; after each, one line to
-// `out`: the exit status /c would have ended with, a blank, and 1 when the command
-// wrote to standard output or standard error, else 0. Returns 0 at the end of `in`.
+// in order, as /c carries out its text, in one session. What a command writes is not
+// written but sent with its answer to `out`, in the order written: records "1 N\n"
+// (standard output) or "2 N\n" (standard error), each followed by its N bytes, then
+// "= S\n", S the exit status /c would have ended with. Each answer goes out when its
+// command is done; commands may come before the earlier ones are answered. Returns 0
+// at the end of `in`, 1 when `out` takes no more.
 int Serve(int in, int out);
 
 // The program: `sonvia-cmd /c TEXT`, `/C TEXT` or `/serve`; returns the exit code.

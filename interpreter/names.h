@@ -74,6 +74,10 @@ class Names {
   // Removes the file (or link) `path`, a name as Resolve gives it. 0 or an errno value.
   int RemoveFile(const std::string& path);
 
+  // Reads the directory `dir` ("" for the current one) now, while nothing waits for it,
+  // rather than at the first rename there.
+  void ReadAhead(std::string_view dir) { IndexOf(dir, true); }
+
  private:
   struct PathHash {
     using is_transparent = void;

@@ -1,6 +1,7 @@
 // Starting another program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,12 +34,15 @@ bool InterpreterExpandsVariables();
 // it has been ended (Windows' ERROR_BROKEN_PIPE).
 inline constexpr uint16_t kServedProgramEnded = 109;
 
-// A program started once that carries out many commands, one at a time, and answers
-// how each ended: sonvia-cmd in its serving mode ("/serve"). It shares the console as
-// RunProgram's child does; the commands go to its standard input, each ended by a NUL
-// byte, and each answer comes back on its descriptor 3 as a line: the exit status, a
-// blank, 1 when it wrote to the console, else 0. Ending the object ends the program
-// (its input closed, then waited for).
+// A program started once that carries out many commands and answers each: sonvia-cmd
+// in its serving mode ("/serve"). The commands go to its standard input, each ended
+// by a NUL byte, and may be sent before the earlier ones are answered; the answers
+// come back on its descriptor 3 in the order of the commands, each as what the
+// command wrote, records "1 N\n" (standard output) or "2 N\n" (standard error) each
+// followed by its N bytes, then "= S\n" with its exit status S. What a command wrote
+// is shown when its answer is taken, on the stream it was written to, so the console
+// shows it in the place of that command whatever ran since. Ending the object ends
+// the program (its input closed, then waited for).
 class ServedProgram {
  public:
   ServedProgram();
@@ -51,11 +55,19 @@ class ServedProgram {
   // of the failure as RunProgram gives it; the same goes into DosError. Always 1
   // (invalid function) on Windows, where no interpreter serves.
   uint16_t Start(std::string_view program, std::string_view argument);
-  // Hands `command` over and waits for its answer: the exit status the command ended
-  // with, or nothing when the program ended (or broke off) before it answered. The
-  // console is given back first and, when the program wrote to it, reclaimed after.
-  // Once it has failed the program is ended and every later call fails at once.
-  std::optional<int> Carry(std::string_view command);
+  // Puts `command` behind the commands sent before; commands go out several at a
+  // time, and all that wait go out before Receive waits. False (nothing sent) once
+  // the program has ended.
+  bool Send(std::string_view command);
+  // Takes the answer to the oldest command not yet answered, waiting for it (what was
+  // written to the console is made visible first): shows what the command wrote (the
+  // console given back before, reclaimed after) and gives its exit status. Nothing
+  // when the program ended or broke off before it answered: the program is then made
+  // to end and waited for, so that nothing it was sent is still being carried out;
+  // every later call fails at once.
+  std::optional<int> Receive();
+  // Commands sent and not yet answered.
+  std::size_t Unanswered() const;
   bool running() const;
 
  private:

@@ -2,7 +2,12 @@
 // underscores or control characters, and one console line per subdirectory.
 #include "tool/directory_mode.h"
 
+#include <algorithm>
+#include <deque>
+#include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/console.h"
@@ -47,25 +52,36 @@ std::string ConvertDirectoryName(std::string_view name, uint8_t replacement) {
 
 namespace {
 
-// The subdirectories of the current directory, in the order the search yields them.
-// The names are all taken before the first move, so that a folder renamed while the
-// search runs is not met again under its new name. `error` gets the DOS code of a
-// search that could not read the directory, 0 otherwise.
-std::vector<std::string> SubdirectoryNames(uint16_t& error) {
-  std::vector<std::string> names;
+// The current directory as one search sees it.
+struct Listing {
+  // The subdirectories, in the order the search yields them. They are all taken
+  // before the first move, so that a folder renamed while the search runs is not met
+  // again under its new name.
+  std::vector<std::string> folders;
+  // With `all_names`, every name the search gave. It passes over hidden and system
+  // entries: on POSIX, where a served interpreter takes the moves, those are the names
+  // beginning with a dot, which no new name does.
+  std::unordered_set<std::string> names;
+  // The DOS code of a search that could not read the directory, 0 otherwise.
+  uint16_t error = 0;
+};
+
+Listing ReadCurrentDirectory(bool all_names) {
+  Listing listing;
   platform::DirSearch search;
   // This mask admits directories and plain files, never hidden or system entries.
   bool found = search.First("*.*", platform::kAttrDirectory);
   // 2 and 18: a directory with nothing in it, or nothing the mask admits.
   const uint16_t code = platform::DosError();
-  error = found || code == 2 || code == 18 ? 0 : code;
+  listing.error = found || code == 2 || code == 18 ? 0 : code;
   for (; found; found = search.Next()) {
     const platform::DirEntry& entry = search.entry();
+    if (all_names) listing.names.insert(entry.name);
     // Files, "." and ".." and every name beginning with a dot are passed over.
     if ((entry.attr & platform::kAttrDirectory) != 0 && !entry.name.empty() && entry.name[0] != '.')
-      names.push_back(entry.name);
+      listing.folders.push_back(entry.name);
   }
-  return names;
+  return listing;
 }
 
 // True when the current directory holds an entry of that name, of any kind.
@@ -98,87 +114,211 @@ bool HasEntryNamed(const std::string& name) {
   return false;
 }
 
-// The moves of one run: through one serving interpreter when COMSPEC names one that can
-// serve (sonvia-cmd), else one interpreter start per move, as with cmd.exe.
-class Mover {
- public:
-  Mover() : interpreter_(platform::GetEnv("COMSPEC")), served_(platform::CanServe(interpreter_)) {}
+// What becomes of one folder.
+enum class Verdict { kUnchanged, kHoldsQuote, kHoldsPercent, kNameExists, kMove };
 
-  // Carries out `command` (the text after "/C"); true when the interpreter was started
-  // and ended with 0. LastDosError holds 0 or why it could not be started. A serving
-  // interpreter that could not be started or ended early is not started again: every
-  // later move is reported as not started, and nothing is moved twice.
-  bool Move(const std::string& command) {
-    if (!served_) {
-      toolbox::RunLongShellCommand(command);
-      return toolbox::LastDosError() == 0 && platform::LastExitStatus() == 0;
-    }
-    if (start_error_ == 0 && !server_.running() && !started_) {
-      started_ = true;
-      start_error_ = server_.Start(interpreter_, "/serve");
-    }
-    if (start_error_ == 0) {
-      if (const std::optional<int> status = server_.Carry(command)) {
-        platform::SetDosError(0);
-        return *status == 0;
-      }
-      start_error_ = platform::kServedProgramEnded;
-    }
-    platform::SetDosError(start_error_);
-    return false;
+// What completes the line of a folder that gets no move.
+const char* SkipText(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kUnchanged: return " - SKIPPED (unchanged)";
+    case Verdict::kHoldsQuote: return " - SKIPPED (name holds a double quote)";
+    case Verdict::kHoldsPercent: return " - SKIPPED (name holds a percent sign)";
+    case Verdict::kNameExists: return " - SKIPPED (name exists)";
+    case Verdict::kMove: break;
   }
+  return "";
+}
 
- private:
-  std::string interpreter_;
-  bool served_;
-  bool started_ = false;
-  uint16_t start_error_ = 0;
-  platform::ServedProgram server_;
-};
-
-// One folder's line; false when it says " - NOT RENAMED".
-bool ConvertSubdirectory(const std::string& old_name, uint8_t replacement, Mover& mover) {
-  platform::Console& console = platform::TheConsole();
-  const std::string new_name = ConvertDirectoryName(old_name, replacement);
-  // On screen before the interpreter starts, so that its messages follow on this line.
-  console.Write(old_name + " -> " + new_name + "  Res=");
-  console.Flush();
-  if (new_name == old_name) {
-    console.WriteLine(" - SKIPPED (unchanged)");
-    return true;
-  }
+// Whether the folder `old_name` is to be moved to `new_name`; `exists` tells whether
+// an entry of that name is in the current directory now.
+template <typename Exists>
+Verdict Decide(const std::string& old_name, const std::string& new_name, Exists&& exists) {
+  if (new_name == old_name) return Verdict::kUnchanged;
   // A quote cannot be written inside a quoted name: the command would split it.
-  if (old_name.find('"') != std::string::npos) {
-    console.WriteLine(" - SKIPPED (name holds a double quote)");
-    return true;
-  }
+  if (old_name.find('"') != std::string::npos) return Verdict::kHoldsQuote;
   // cmd.exe would put a variable's value for %NAME% into the command and so move
   // another folder; on its command line no way of writing a % keeps it literal.
-  if (platform::InterpreterExpandsVariables() && old_name.find('%') != std::string::npos) {
-    console.WriteLine(" - SKIPPED (name holds a percent sign)");
-    return true;
-  }
+  if (platform::InterpreterExpandsVariables() && old_name.find('%') != std::string::npos) return Verdict::kHoldsPercent;
   // cmd.exe's move would overwrite a file of the new name, or move the folder into a
   // folder of that name.
-  if (EntryExists(new_name)) {
-    console.WriteLine(" - SKIPPED (name exists)");
-    return true;
-  }
-  // Long names get their whole command; a cut one would name another folder or none.
-  const bool ended_well = mover.Move("move \"" + old_name + "\" \"" + new_name + "\"");
+  if (exists(new_name)) return Verdict::kNameExists;
+  return Verdict::kMove;
+}
+
+// Long names get their whole command; a cut one would name another folder or none.
+std::string MoveCommand(const std::string& old_name, const std::string& new_name) {
+  return "move \"" + old_name + "\" \"" + new_name + "\"";
+}
+
+// The start of a folder's line, before anything is done about it.
+void WritePartialLine(const std::string& old_name, const std::string& new_name) {
+  platform::TheConsole().Write(old_name + " -> " + new_name + "  Res=");
+}
+
+// The end of a moved folder's line: the figures, then the mark when it was not
+// renamed. Gives `renamed`.
+bool CompleteMoveLine(uint16_t dos_error, bool renamed) {
   const uint16_t io_error = toolbox::LastIoError();
-  const std::string figures = std::to_string(io_error) + " (io)/" + std::to_string(toolbox::LastDosError()) + " (dos)";
-  // The interpreter's word is not enough: cmd.exe ends with 0 after a move it could
-  // not make (a name Windows reads otherwise, a missing source).
-  const bool renamed = ended_well && !HasEntryNamed(old_name);
-  console.WriteLine(renamed ? figures : figures + " - NOT RENAMED");
+  const std::string figures = std::to_string(io_error) + " (io)/" + std::to_string(dos_error) + " (dos)";
+  platform::TheConsole().WriteLine(renamed ? figures : figures + " - NOT RENAMED");
   return renamed;
 }
 
+// One interpreter start per move: cmd.exe and every interpreter that cannot serve.
+// False when a line says NOT RENAMED.
+bool ConvertOneByOne(const std::vector<std::string>& folders, uint8_t replacement) {
+  platform::Console& console = platform::TheConsole();
+  bool all_done = true;
+  for (const std::string& old_name : folders) {
+    const std::string new_name = ConvertDirectoryName(old_name, replacement);
+    // On screen before the interpreter starts, so that its messages follow on this line.
+    WritePartialLine(old_name, new_name);
+    console.Flush();
+    const Verdict verdict = Decide(old_name, new_name, EntryExists);
+    if (verdict != Verdict::kMove) {
+      console.WriteLine(SkipText(verdict));
+      continue;
+    }
+    toolbox::RunLongShellCommand(MoveCommand(old_name, new_name));
+    const uint16_t dos_error = toolbox::LastDosError();
+    // The interpreter's word is not enough: cmd.exe ends with 0 after a move it could
+    // not make (a name Windows reads otherwise, a missing source).
+    const bool renamed = dos_error == 0 && platform::LastExitStatus() == 0 && !HasEntryNamed(old_name);
+    if (!CompleteMoveLine(dos_error, renamed)) all_done = false;
+  }
+  return all_done;
+}
+
+// True when the current directory's file system is seen to tell letter case apart:
+// a folder's name with its ASCII letters in the other case names nothing, or another
+// folder. One that folds case may fold more than a comparison of names follows
+// (Unicode case, normalisation); without a name to tell it by, it is taken to fold.
+bool TellsCaseApart(const std::vector<std::string>& folders) {
+  for (const std::string& name : folders) {
+    std::string other = name;
+    for (char& c : other) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (other == name) continue;
+    if (!EntryExists(other)) return true;
+    return std::find(folders.begin(), folders.end(), other) != folders.end();
+  }
+  return false;
+}
+
+// Moves sent ahead of their answers: enough to keep the interpreter busy while the
+// lines are completed (bench/directory_bench).
+constexpr std::size_t kServedWindow = 64;
+
+// The moves of a run through one serving interpreter (sonvia-cmd). A folder is
+// decided and its move sent while the moves before it are still being carried out;
+// the lines are completed in order as the answers come, so the console shows what one
+// start per move shows. A decision looks for the new name among the names of the
+// run's listing, kept in step with the moves answered: a look on disk would wait on
+// the directory's lock for each of the interpreter's moves (bench/directory_bench:
+// twice the time). So it first waits for the moves under way that create or vacate
+// that name. Where the file system may fold letter case, other bytes may name the
+// same entry: there the name is looked for on disk, and each move is answered before
+// the next folder is looked at. The interpreter ending early is never started again:
+// every later move is reported as not started, so nothing is moved twice.
+class ServedRun {
+ public:
+  // Starts the interpreter, which reads the current directory while the caller does.
+  explicit ServedRun(const std::string& interpreter) : start_error_(server_.Start(interpreter, "/serve")) {}
+
+  // Takes the current directory as `listing` has read it.
+  void Prepare(Listing& listing) {
+    by_name_ = TellsCaseApart(listing.folders);
+    window_ = by_name_ ? kServedWindow : 1;
+    if (by_name_) names_ = std::move(listing.names);
+  }
+
+  void Add(const std::string& old_name, const std::string& new_name) {
+    while (sent_ > 0 && (sent_ >= window_ || Touched(new_name))) CompleteOldest();
+    const auto exists = [&](const std::string& name) { return by_name_ ? names_.contains(name) : EntryExists(name); };
+    Folder folder{old_name, new_name, Decide(old_name, new_name, exists), false};
+    if (folder.verdict == Verdict::kMove) folder.sent = Send(MoveCommand(old_name, new_name));
+    if (folder.sent) ++sent_;
+    waiting_.push_back(std::move(folder));
+    // A line that waits for no answer is completed once the lines before it are.
+    while (!waiting_.empty() && !waiting_.front().sent) CompleteOldest();
+  }
+
+  // Completes every line; false when one says NOT RENAMED or the interpreter ended
+  // before it answered every move.
+  bool Finish() {
+    while (!waiting_.empty()) CompleteOldest();
+    return all_done_;
+  }
+
+ private:
+  struct Folder {
+    std::string old_name, new_name;
+    Verdict verdict;
+    bool sent;
+  };
+
+  // True when a move sent and not yet answered creates or vacates `name`.
+  bool Touched(const std::string& name) const {
+    for (const Folder& folder : waiting_)
+      if (folder.sent && (folder.old_name == name || folder.new_name == name)) return true;
+    return false;
+  }
+
+  bool Send(const std::string& command) { return start_error_ == 0 && server_.Send(command); }
+
+  // The folder now has its new name.
+  void Moved(const Folder& folder) {
+    if (!by_name_) return;
+    names_.erase(folder.old_name);
+    names_.insert(folder.new_name);
+  }
+
+  void CompleteOldest() {
+    const Folder folder = std::move(waiting_.front());
+    waiting_.pop_front();
+    WritePartialLine(folder.old_name, folder.new_name);
+    if (folder.verdict != Verdict::kMove) {
+      platform::TheConsole().WriteLine(SkipText(folder.verdict));
+      return;
+    }
+    if (!folder.sent) {
+      CompleteMoveLine(start_error_, false);
+      all_done_ = false;
+      return;
+    }
+    --sent_;
+    // sonvia-cmd answers a move with the outcome of the rename itself.
+    if (const std::optional<int> status = server_.Receive()) {
+      if (*status == 0) Moved(folder);
+      if (!CompleteMoveLine(0, *status == 0)) all_done_ = false;
+      return;
+    }
+    // It ended before it answered, and has been waited for: the disk says whether
+    // this move was made.
+    start_error_ = platform::kServedProgramEnded;
+    const bool renamed = !HasEntryNamed(folder.old_name) && HasEntryNamed(folder.new_name);
+    if (renamed) Moved(folder);
+    CompleteMoveLine(start_error_, renamed);
+    all_done_ = false;
+  }
+
+  platform::ServedProgram server_;
+  uint16_t start_error_;
+  bool by_name_ = false;  // decisions look in names_, not on disk
+  std::size_t window_ = 1;
+  std::unordered_set<std::string> names_;  // the names in the directory now
+  std::deque<Folder> waiting_;  // decided, line not yet completed, in order
+  std::size_t sent_ = 0;        // moves among them sent and not yet answered
+  bool all_done_ = true;
+};
+
 // The conversion of `directory`; the message for FatalError when it cannot be entered
-// or read. `shown` is the directory's name in that message.
+// or read. `shown` is the directory's name in that message. `all_done` becomes false
+// when a move failed.
 std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, const std::string& shown,
-                                               bool& all_renamed) {
+                                               bool& all_done) {
   const std::string saved = platform::CurrentDirectory();
   platform::ChangeDirectory(directory);
   // Never convert a directory other than the one meant.
@@ -186,17 +326,22 @@ std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, con
     if (code != 5) return Str255("Directory \"" + shown + "\" does not exist");
     return Str255("Directory \"" + shown + "\" cannot be entered (DOS error " + std::to_string(code) + ")");
   }
-  uint16_t search_error = 0;
-  const std::vector<std::string> names = SubdirectoryNames(search_error);
+  const std::string interpreter = platform::GetEnv("COMSPEC");
+  std::optional<ServedRun> served;
+  if (platform::CanServe(interpreter)) served.emplace(interpreter);
+  Listing listing = ReadCurrentDirectory(served.has_value());
   std::optional<Str255> fatal;
-  if (search_error != 0) {
-    fatal = Str255("Directory \"" + shown + "\" cannot be read (DOS error " + std::to_string(search_error) + ")");
+  const uint8_t replacement = DirReplacementChar(UseUnderscores);
+  if (listing.error != 0) {
+    fatal = Str255("Directory \"" + shown + "\" cannot be read (DOS error " + std::to_string(listing.error) + ")");
+  } else if (!served) {
+    all_done = ConvertOneByOne(listing.folders, replacement);
   } else {
-    const uint8_t replacement = DirReplacementChar(UseUnderscores);
-    Mover mover;
-    for (const std::string& name : names)
-      if (!ConvertSubdirectory(name, replacement, mover)) all_renamed = false;
+    served->Prepare(listing);
+    for (const std::string& name : listing.folders) served->Add(name, ConvertDirectoryName(name, replacement));
+    all_done = served->Finish();
   }
+  served.reset();  // the interpreter ends before we leave the directory
   platform::ChangeDirectory(saved);
   toolbox::LastIoError();  // a failed return is not reported
   return fatal;
@@ -209,12 +354,12 @@ DirectoryModeOutcome RunDirectoryMode(const std::string& directory) {
   if (directory.empty()) {
     platform::TheConsole().WriteLine("Directory \"\" does not exist using current directory");
     const std::string current = platform::CurrentDirectory();
-    outcome.fatal = ConvertSubdirectoryNames(current, current, outcome.all_renamed);
+    outcome.fatal = ConvertSubdirectoryNames(current, current, outcome.all_done);
     return outcome;
   }
   // A mistyped name must not convert the folders of wherever the user happens to be;
   // the name is taken as given, never cut: a cut one could name another directory.
-  outcome.fatal = ConvertSubdirectoryNames(directory, directory, outcome.all_renamed);
+  outcome.fatal = ConvertSubdirectoryNames(directory, directory, outcome.all_done);
   return outcome;
 }
 

@@ -30,8 +30,9 @@ struct DirectoryModeOutcome {
   // The message for FatalError: the directory does not exist, cannot be entered or
   // cannot be read; nothing was converted.
   std::optional<toolbox::Str255> fatal;
-  // False when a folder's line says " - NOT RENAMED": the run then ends with 1.
-  bool all_renamed = true;
+  // False when a move failed: a folder's line says " - NOT RENAMED", or the serving
+  // interpreter ended before it answered every move. The run then ends with 1.
+  bool all_done = true;
 };
 
 // Converts the names of the subdirectories of `directory`, taken whole; with the empty

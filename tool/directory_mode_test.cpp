@@ -143,7 +143,7 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryI
 
   const DirectoryModeOutcome outcome = RunDirectoryMode("music");
   EXPECT_EQ(outcome.fatal, std::nullopt);
-  EXPECT_FALSE(outcome.all_renamed);
+  EXPECT_FALSE(outcome.all_done);
 
   EXPECT_EQ(platform::CurrentDirectory(), before);
   const std::string& out = Output();
@@ -162,7 +162,7 @@ TEST_F(DirectoryModeInProcess, NoNameConvertsTheCurrentOne) {
 
   const DirectoryModeOutcome outcome = RunDirectoryMode("");
   EXPECT_EQ(outcome.fatal, std::nullopt);
-  EXPECT_TRUE(outcome.all_renamed);
+  EXPECT_TRUE(outcome.all_done);
 
   EXPECT_EQ(platform::CurrentDirectory(), before);
   EXPECT_EQ(Output(),

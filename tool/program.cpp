@@ -71,7 +71,7 @@ void RealMain(const std::vector<std::string>& arguments) {
   if (DirectoryMode) {
     const DirectoryModeOutcome directory = RunDirectoryMode(TargetName);
     if (directory.fatal) FatalError(*directory.fatal);
-    toolbox::Halt(directory.all_renamed ? 0 : 1);
+    toolbox::Halt(directory.all_done ? 0 : 1);
   }
   RunPlaylistMode(DefaultedPlaylistName(TargetName));
 }

@@ -1,12 +1,17 @@
 // Program start on POSIX with posix_spawn, which reports a failed exec to the caller;
 // a served program is spoken to over a socket pair, so that writing to one that has
 // ended gives an error (MSG_NOSIGNAL) instead of SIGPIPE.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -71,25 +76,109 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
 
 int LastExitStatus() { return last_status; }
 
+// Commands go out in groups of this many (or when an answer is waited for): one
+// write for many of them, while the program still has the earlier ones to do.
+constexpr std::size_t kSendGroup = 16;
+// The longest record header that is read ("= -2147483648"), and the most bytes one
+// record may carry (sonvia-cmd sends its output in parts of about 64 KiB).
+constexpr std::size_t kMaxHeader = 24;
+constexpr std::size_t kMaxRecord = std::size_t{1} << 24;
+
 struct ServedProgram::Impl {
   pid_t pid = -1;
-  int socket = -1;  // ours; the program has the other end as descriptors 0 and 3
-  std::string request, reply;
+  int socket = -1;       // ours, non-blocking; the program has the other end as 0 and 3
+  std::string out;       // commands not yet sent, from out_at on
+  std::size_t out_at = 0;
+  std::size_t grouped = 0;  // commands put in `out` since it was last sent
+  std::size_t unanswered = 0;
+  std::string in;        // what came back and is not yet taken, from in_at on
+  std::size_t in_at = 0;
 
-  void End() {
+  // Ends the program: its input closed, and, when `now` holds, killed, so that it
+  // carries out nothing more; then waited for.
+  void End(bool now) {
     if (socket < 0) return;
+    if (now) kill(pid, SIGKILL);
     close(socket);
     socket = -1;
     WaitFor(pid);
+    unanswered = 0;
+    out.clear();
+    out_at = 0;
   }
-  ~Impl() { End(); }
+  ~Impl() { End(unanswered > 0); }
+
+  // Sends what the socket takes now of the commands waiting. A program that no
+  // longer reads gets nothing more; its answers are still read.
+  void Push() {
+    grouped = 0;
+    while (out_at < out.size()) {
+      const ssize_t n = send(socket, out.data() + out_at, out.size() - out_at, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      if (n <= 0) break;
+      out_at += static_cast<std::size_t>(n);
+    }
+    out.clear();
+    out_at = 0;
+  }
+
+  // Moves what can be moved both ways; with `wait`, waits until something can. False
+  // at the end of the program's answers, or when the socket fails.
+  bool Exchange(bool wait) {
+    pollfd p{socket, static_cast<short>(POLLIN | (out_at < out.size() ? POLLOUT : 0)), 0};
+    int ready;
+    while ((ready = poll(&p, 1, wait ? -1 : 0)) < 0 && errno == EINTR) {
+    }
+    if (ready < 0) return false;
+    if ((p.revents & POLLOUT) != 0) Push();
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return true;
+    in.erase(0, in_at);  // what was taken; a record begun stays
+    in_at = 0;
+    char buffer[1 << 16];
+    ssize_t n;
+    while ((n = recv(socket, buffer, sizeof buffer, MSG_DONTWAIT)) < 0 && errno == EINTR) {
+    }
+    if (n > 0) in.append(buffer, static_cast<std::size_t>(n));
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+  }
+
+  enum class Kind { kIncomplete, kOutput, kEnd, kBroken };
+  struct Record {
+    Kind kind;
+    int value = 0;  // the stream (1 or 2) of an output record, the status of the end
+    std::string_view bytes = {};
+  };
+  // The next record of what came back, taken from `in` unless it is incomplete.
+  Record Take() {
+    const std::string_view rest = std::string_view(in).substr(in_at);
+    const std::size_t line_end = rest.substr(0, kMaxHeader).find('\n');
+    if (line_end == std::string_view::npos) return {rest.size() < kMaxHeader ? Kind::kIncomplete : Kind::kBroken};
+    const std::string_view header = rest.substr(0, line_end);
+    if (header.size() < 3 || header[1] != ' ') return {Kind::kBroken};
+    long long number = 0;
+    const char* const digits_end = header.data() + header.size();
+    const auto [end, error] = std::from_chars(header.data() + 2, digits_end, number);
+    if (error != std::errc() || end != digits_end) return {Kind::kBroken};
+    if (header[0] == '=') {
+      if (number < INT_MIN || number > INT_MAX) return {Kind::kBroken};
+      in_at += line_end + 1;
+      return {Kind::kEnd, static_cast<int>(number)};
+    }
+    if ((header[0] != '1' && header[0] != '2') || number < 0 || static_cast<unsigned long long>(number) > kMaxRecord)
+      return {Kind::kBroken};
+    const std::size_t size = static_cast<std::size_t>(number);
+    if (rest.size() - line_end - 1 < size) return {Kind::kIncomplete};
+    in_at += line_end + 1 + size;
+    return {Kind::kOutput, header[0] - '0', rest.substr(line_end + 1, size)};
+  }
 };
 
 ServedProgram::ServedProgram() : impl_(std::make_unique<Impl>()) {}
 ServedProgram::~ServedProgram() = default;
 
 uint16_t ServedProgram::Start(std::string_view program, std::string_view argument) {
-  impl_->End();
+  impl_->End(impl_->unanswered > 0);
   TheConsole().Release();
   std::fflush(stderr);
   const std::string path(program);
@@ -119,54 +208,62 @@ uint16_t ServedProgram::Start(std::string_view program, std::string_view argumen
     SetDosError(code);
     return code;
   }
+  fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
   impl_->pid = pid;
   impl_->socket = ends[0];
   SetDosError(0);
   return 0;
 }
 
-std::optional<int> ServedProgram::Carry(std::string_view command) {
+bool ServedProgram::Send(std::string_view command) {
   Impl& s = *impl_;
-  if (s.socket < 0) return std::nullopt;
-  // What was written shows before what the program writes about this command.
-  TheConsole().Release();
-  std::fflush(stderr);
-  s.request.assign(command);
-  s.request += '\0';
-  for (std::string_view rest = s.request; !rest.empty();) {
-    const ssize_t n = send(s.socket, rest.data(), rest.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      s.End();
-      return std::nullopt;
-    }
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  s.reply.clear();
-  char buffer[64];
-  // Awake for a short while before it sleeps: a move is answered within microseconds,
-  // and a task switch each way would cost more than the move.
-  int tries = 20000;
-  while (s.reply.find('\n') == std::string::npos) {
-    const ssize_t n = recv(s.socket, buffer, sizeof buffer, tries > 0 ? MSG_DONTWAIT : 0);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && tries-- > 0) continue;
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || s.reply.size() > 64) {
-      s.End();
-      TheConsole().Reclaim();  // it may have written before it ended
-      return std::nullopt;
-    }
-    s.reply.append(buffer, static_cast<std::size_t>(n));
-  }
-  int status = 0, wrote = 0;
-  if (std::sscanf(s.reply.c_str(), "%d %d", &status, &wrote) != 2 || s.reply.find('\n') + 1 != s.reply.size()) {
-    s.End();  // not the answer of a serving sonvia-cmd
-    TheConsole().Reclaim();
-    return std::nullopt;
-  }
-  if (wrote != 0) TheConsole().Reclaim();
-  return status;
+  if (s.socket < 0) return false;
+  s.out.append(command);
+  s.out += '\0';
+  ++s.unanswered;
+  if (++s.grouped >= kSendGroup) s.Push();
+  return true;
 }
+
+std::optional<int> ServedProgram::Receive() {
+  Impl& s = *impl_;
+  if (s.socket < 0 || s.unanswered == 0) return std::nullopt;
+  bool shown = false;  // the console was given back for what the command wrote
+  const auto ended = [&]() -> std::optional<int> {
+    s.End(true);
+    if (shown) TheConsole().Reclaim();
+    return std::nullopt;
+  };
+  for (int looks = 0;;) {
+    const Impl::Record record = s.Take();
+    if (record.kind == Impl::Kind::kBroken) return ended();  // not the answer of a serving sonvia-cmd
+    if (record.kind == Impl::Kind::kEnd) {
+      --s.unanswered;
+      if (shown) TheConsole().Reclaim();
+      return record.value;
+    }
+    if (record.kind == Impl::Kind::kOutput) {
+      if (!shown) {
+        TheConsole().Release();
+        std::fflush(stderr);
+        shown = true;
+      }
+      for (std::string_view rest = record.bytes; !rest.empty();) {
+        const ssize_t n = write(record.value, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // as the program's own write would have failed
+        rest.remove_prefix(static_cast<std::size_t>(n));
+      }
+      continue;
+    }
+    // Everything waiting goes out first; what was written shows before a real wait.
+    if (looks == 0) s.Push();
+    if (looks == 1) TheConsole().Flush();
+    if (!s.Exchange(looks++ > 0)) return ended();
+  }
+}
+
+std::size_t ServedProgram::Unanswered() const { return impl_->socket >= 0 ? impl_->unanswered : 0; }
 
 bool ServedProgram::running() const { return impl_->socket >= 0; }
 

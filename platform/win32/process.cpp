@@ -66,7 +66,9 @@ uint16_t ServedProgram::Start(std::string_view, std::string_view) {
   SetDosError(1);
   return 1;
 }
-std::optional<int> ServedProgram::Carry(std::string_view) { return std::nullopt; }
+bool ServedProgram::Send(std::string_view) { return false; }
+std::optional<int> ServedProgram::Receive() { return std::nullopt; }
+std::size_t ServedProgram::Unanswered() const { return 0; }
 bool ServedProgram::running() const { return false; }
 bool CanServe(std::string_view) { return false; }
 

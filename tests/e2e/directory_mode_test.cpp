@@ -561,7 +561,7 @@ TEST_F(DirectoryMode, AFolderThatCannotBeReadOrEnteredIsFatal) {
   }
   for (const std::string name : {"noread", "noenter"}) MakeDir(dir_ / name + "/In Side");
   if (geteuid() == 0) {
-    for (const std::string path : {dir_.path(), dir_ / "noread", dir_ / "noread/In Side", dir_ / "noenter",
+    for (const std::string& path : {dir_.path(), dir_ / "noread", dir_ / "noread/In Side", dir_ / "noenter",
                                    dir_ / "noenter/In Side"})
       ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
   }
@@ -621,44 +621,83 @@ class DirectoryModeStandIn : public DirectoryModeWithInterpreter {
   ScopedTempDir bin_;
 };
 
-// sonvia-cmd is started once for the whole run and keeps serving; what the user sees is
-// what one start per move shows, line for line.
+// sonvia-cmd is started once for the whole run and keeps serving, with moves sent
+// ahead of their answers; what the user sees is what one start per move shows, byte
+// for byte, on each stream and in the order of both: more folders than are sent ahead
+// at once, new names that earlier moves create (a later folder then finds its name
+// taken only when that move was made), twins that sonvia-cmd refuses with a message
+// between "Res=" and the figures, files in the way, folders that need no move.
 TEST_F(DirectoryModeStandIn, OneInterpreterServesTheWholeRun) {
   const std::string log = bin_ / "starts.log";
   const std::string served =
       Script("sonvia-cmd", "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexec '" + interpreter_ + "' \"$@\"\n");
   const std::string per_move =
       Script("per-move-cmd", "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexec '" + interpreter_ + "' \"$@\"\n");
-  const auto run = [&](const std::string& comspec) {
+  Files before;
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(i);
+    before["Folder " + n + "/"] = "";
+    if (i % 7 == 0) {
+      before["Folder_" + n + "/"] = "";  // the new name is taken from the start
+    } else if (i % 17 == 0) {
+      before["Folder_" + n] = "a file";  // by a file
+    }
+    if (i % 3 == 0) before["Folder\t" + n + "/"] = "";  // the same new name: the first met gets it
+    if (i % 13 == 0) before["folder_" + n + "/"] = "";  // a twin: sonvia-cmd refuses the move
+    if (i % 5 == 0) before["Rock" + n + "/"] = "";
+  }
+  const auto run = [&](const std::string& comspec, bool merged) {
     ScopedTempDir folders;
-    for (const std::string name : {"A B", "C D", "E F", "Rock", "my_music", "My Music"}) MakeDir(folders / name);
+    testing_support::Populate(folders.path(), before);
     RunOptions options;
     options.cwd = folders.path();
+    options.errors_to_out = merged;
     RunResult result = RunSonvia({"-d", "-u"}, comspec, options);
-    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;  // My Music meets its twin
-    Lines lines = ModeLines(result);
-    std::sort(lines.begin(), lines.end());
-    return std::make_pair(lines, result.err);
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;  // the twins
+    return std::make_pair(result, Snapshot(folders.path()));
   };
-  const auto by_server = run(served);
+  const auto by_server = run(served, false);
   EXPECT_EQ(LogLines(log), (Lines{"/serve"}));
   std::remove(log.c_str());
-  const auto by_starts = run(per_move);
-  EXPECT_EQ(LogLines(log).size(), 4u);  // one start for each of the four moves
-  EXPECT_EQ(by_server, by_starts);
-  EXPECT_EQ(by_server.second, "move \"My Music\" \"My_Music\": A file of the new name already exists: \"my_music\".\r\n");
+  const auto by_starts = run(per_move, false);
+  EXPECT_GT(LogLines(log).size(), 64u);  // one start for each move
+  EXPECT_EQ(by_server.first.out, by_starts.first.out);
+  EXPECT_EQ(by_server.first.err, by_starts.first.err);
+  EXPECT_EQ(by_server.second, by_starts.second);
+  EXPECT_NE(by_server.first.err.find("move \"Folder 13\" \"Folder_13\": A file of the new name already exists: "
+                                     "\"folder_13\".\r\n"),
+            std::string::npos)
+      << by_server.first.err;
+  EXPECT_NE(by_server.first.out.find("  Res= - SKIPPED (name exists)\r\n"), std::string::npos);
+  const auto merged_by_server = run(served, true);
+  const auto merged_by_starts = run(per_move, true);
+  EXPECT_EQ(merged_by_server.first.out, merged_by_starts.first.out);
+  EXPECT_NE(merged_by_server.first.out.find("Folder 13 -> Folder_13  Res=move \"Folder 13\""), std::string::npos)
+      << merged_by_server.first.out;
 }
 
-// The serving interpreter killed when the second move comes: the first folder was
-// renamed, the rest are reported as not started and keep their names; nothing is
-// moved twice, no second interpreter is started.
+// A stand-in for sonvia-cmd that puts the real one behind two fifos and lets through
+// what `body` passes on (bash; the real server's pid is in $server, the requests go to
+// descriptor 5, its answers come from descriptor 6, ours go to descriptor 3).
+std::string BetweenScript(const std::string& fifos, const std::string& interpreter, const std::string& body) {
+  return "#!/bin/bash\nmkfifo '" + fifos + "/requests' '" + fifos + "/answers'\n'" + interpreter + "' \"$@\" < '" +
+         fifos + "/requests' 3> '" + fifos + "/answers' &\nserver=$!\nexec 5> '" + fifos + "/requests' 6< '" +
+         fifos + "/answers'\n" + body;
+}
+
+// The serving interpreter killed mid-run, with the first move answered, the second
+// made but its answer held back, the third never handed on: the first line as usual,
+// the second with the figure of an interpreter that broke off but without the mark
+// (the folder has its new name), the third marked and its folder untouched. Nothing is
+// moved twice, no second interpreter is started, the run ends with 1.
 TEST_F(DirectoryModeStandIn, ServingInterpreterKilledMidRun) {
   if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash for the stand-in";
-  const std::string fifo = bin_ / "requests";
-  const std::string cmd = Script("sonvia-cmd", "#!/bin/bash\nmkfifo '" + fifo + "'\n'" + interpreter_ + "' \"$@\" < '" +
-                                                   fifo + "' &\nserver=$!\nexec 5> '" + fifo +
-                                                   "'\nIFS= read -r -d '' first\nprintf '%s\\0' \"$first\" >&5\n"
-                                                   "IFS= read -r -d '' second\nkill -KILL $server\nwait $server\n");
+  const std::string cmd =
+      Script("sonvia-cmd", BetweenScript(bin_.path(), interpreter_,
+                                         "IFS= read -r -d '' first\nprintf '%s\\0' \"$first\" >&5\n"
+                                         "IFS= read -r answer <&6\nprintf '%s\\n' \"$answer\" >&3\n"
+                                         "IFS= read -r -d '' second\nprintf '%s\\0' \"$second\" >&5\n"
+                                         "IFS= read -r answer <&6\nkill -KILL $server\nwait $server\n"));
   MakeFolders();
   const RunResult result = RunSonvia({"-d", "-u"}, cmd);
   EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
@@ -666,9 +705,25 @@ TEST_F(DirectoryModeStandIn, ServingInterpreterKilledMidRun) {
   ASSERT_EQ(lines.size(), 4u) << result.out;
   EXPECT_EQ(lines[0], kNoName);
   EXPECT_TRUE(lines[1].ends_with(kMoved)) << lines[1];
-  EXPECT_TRUE(lines[2].ends_with(kServerEnded)) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with("  Res=0 (io)/109 (dos)")) << lines[2];
   EXPECT_TRUE(lines[3].ends_with(kServerEnded)) << lines[3];
-  EXPECT_EQ(Unrenamed(), 2);
+  EXPECT_EQ(Unrenamed(), 1);
+  EXPECT_EQ(Snapshot(dir_.path()).count(lines[3].substr(0, 3) + "/"), 1u) << lines[3];
+}
+
+// An answer that is not one (here a line of text) ends the interpreter as if it had
+// broken off: the disk says what became of the move, the rest are not made.
+TEST_F(DirectoryModeStandIn, AnAnswerThatIsNoneEndsTheInterpreter) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash for the stand-in";
+  const std::string cmd = Script("sonvia-cmd", "#!/bin/bash\nIFS= read -r -d '' first\necho 'all done' >&3\n"
+                                               "while IFS= read -r -d '' more; do :; done\n");
+  MakeFolders();
+  const RunResult result = RunSonvia({"-d", "."}, cmd);
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  const Lines lines = ModeLines(result);
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(kServerEnded)) << line;
+  EXPECT_EQ(Unrenamed(), 3);
 }
 
 // A program called sonvia-cmd that does not serve ends at once: as an interpreter that
