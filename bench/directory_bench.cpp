@@ -6,12 +6,14 @@
 // at 1,000, 5,000 and 20,000 folders, on disk (the folder of $TMPDIR, else /var/tmp).
 // Goals, each printed as met or missed: no slower than the faster peer at 20,000
 // folders; at most 2x the floor; the time per folder flat from 1,000 to 20,000 (within
-// 20%).
+// 20%). Beside the times, the processor time sonvia and its interpreter took together
+// (user and system), which a run that waited awake would raise.
 //
 //   directory_bench [rounds=3] [folder-for-the-runs] [counts...]
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,9 +129,17 @@ bool Floor(const Folders& f) {
 }
 
 struct Figures {
-  double sonvia = 0, floor = 0;
+  double sonvia = 0, sonvia_cpu = 0, floor = 0;
   std::optional<double> perl_rename, mmv;
 };
+
+// The processor time of the children waited for so far, in microseconds.
+double ChildrenCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto us = [](const timeval& t) { return t.tv_sec * 1e6 + t.tv_usec; };
+  return us(usage.ru_utime) + us(usage.ru_stime);
+}
 
 }  // namespace
 
@@ -166,13 +176,13 @@ int main(int argc, char** argv) {
 
   std::printf("directory mode on %s, folders with blanks, median of %d rounds, microseconds per folder\n",
               where.c_str(), rounds);
-  std::printf("  %8s %12s %12s %12s %12s %10s\n", "folders", "sonvia -d -u", "floor", "perl rename", "mmv",
-              "sonvia/floor");
+  std::printf("  %8s %12s %12s %12s %12s %12s %10s\n", "folders", "sonvia -d -u", "(its cpu)", "floor", "perl rename",
+              "mmv", "sonvia/floor");
   std::vector<Figures> all;
   bool ok = true;
   for (const int count : counts) {
     const Folders f(where, count);
-    std::vector<double> s, fl, pr, mv;
+    std::vector<double> s, cpu, fl, pr, mv;
     const auto time = [&](std::vector<double>& into, auto&& action) {
       f.Reset();
       const auto start = Clock::now();
@@ -181,7 +191,9 @@ int main(int argc, char** argv) {
       ok = ok && done && f.AllRenamed();
     };
     for (int round = 0; round < rounds && ok; ++round) {
+      const double cpu_before = ChildrenCpu();
       time(s, [&] { return Run(sonvia, {"-d", ".", "-u"}, env.data(), f.dir); });
+      cpu.push_back((ChildrenCpu() - cpu_before) / count);
       time(fl, [&] { return Floor(f); });
       // perl rename takes the names from the shell's glob, as a user types it.
       if (perl_rename)
@@ -192,7 +204,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "a run failed or left folders unrenamed (%d folders)\n", count);
       return 1;
     }
-    Figures fig{Median(s), Median(fl), pr.empty() ? std::nullopt : std::optional(Median(pr)),
+    Figures fig{Median(s), Median(cpu), Median(fl), pr.empty() ? std::nullopt : std::optional(Median(pr)),
                 mv.empty() ? std::nullopt : std::optional(Median(mv))};
     const auto shown = [](std::optional<double> v) {
       char buf[32];
@@ -200,8 +212,8 @@ int main(int argc, char** argv) {
       else std::snprintf(buf, sizeof buf, "%12s", "-");
       return std::string(buf);
     };
-    std::printf("  %8d %12.2f %12.2f %s %s %10.2f\n", count, fig.sonvia, fig.floor, shown(fig.perl_rename).c_str(),
-                shown(fig.mmv).c_str(), fig.sonvia / fig.floor);
+    std::printf("  %8d %12.2f %12.2f %12.2f %s %s %10.2f\n", count, fig.sonvia, fig.sonvia_cpu, fig.floor,
+                shown(fig.perl_rename).c_str(), shown(fig.mmv).c_str(), fig.sonvia / fig.floor);
     all.push_back(fig);
   }
 

@@ -275,9 +275,16 @@ class ServedRun {
     names_.insert(folder.new_name);
   }
 
+  // Completes the oldest line and makes it visible: an interrupted run shows every
+  // line it completed.
   void CompleteOldest() {
     const Folder folder = std::move(waiting_.front());
     waiting_.pop_front();
+    Complete(folder);
+    platform::TheConsole().Flush();
+  }
+
+  void Complete(const Folder& folder) {
     WritePartialLine(folder.old_name, folder.new_name);
     if (folder.verdict != Verdict::kMove) {
       platform::TheConsole().WriteLine(SkipText(folder.verdict));
