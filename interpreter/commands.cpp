@@ -51,8 +51,10 @@ struct Serving {
   };
   using Clock = std::chrono::steady_clock;
   // Answers go out in groups of up to this many while moves are quick: one write (and
-  // one wake-up of the caller) for several. A group waits no longer than kAnswerDelay,
-  // so on a slow file system each answer goes out when its command is done.
+  // one wake-up of the caller) for several (bench/directory_bench: an answer a write
+  // took a fifth more time). A command that ends kAnswerDelay or more after the first
+  // answer of its group sends the group, so on a slow file system the answers go out
+  // about as the commands end.
   static constexpr int kAnswerGroup = 16;
   static constexpr Clock::duration kAnswerDelay = std::chrono::milliseconds(1);
 
