@@ -2,7 +2,6 @@
 // underscores or control characters, and one console line per subdirectory.
 #include "tool/directory_mode.h"
 
-#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -191,18 +190,18 @@ bool ConvertOneByOne(const std::vector<std::string>& folders, uint8_t replacemen
 
 // True when the current directory's file system is seen to tell letter case apart:
 // a folder's name with its ASCII letters in the other case names nothing, or another
-// folder. One that folds case may fold more than a comparison of names follows
-// (Unicode case, normalisation); without a name to tell it by, it is taken to fold.
-bool TellsCaseApart(const std::vector<std::string>& folders) {
-  for (const std::string& name : folders) {
+// entry of `listing`. One that folds case may fold more than a comparison of names
+// follows (Unicode case, normalisation); without a name to tell it by, it is taken to
+// fold.
+bool TellsCaseApart(const Listing& listing) {
+  for (const std::string& name : listing.folders) {
     std::string other = name;
     for (char& c : other) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     if (other == name) continue;
-    if (!EntryExists(other)) return true;
-    return std::find(folders.begin(), folders.end(), other) != folders.end();
+    return !EntryExists(other) || listing.names.contains(other);
   }
   return false;
 }
@@ -229,7 +228,7 @@ class ServedRun {
 
   // Takes the current directory as `listing` has read it.
   void Prepare(Listing& listing) {
-    by_name_ = TellsCaseApart(listing.folders);
+    by_name_ = TellsCaseApart(listing);
     window_ = by_name_ ? kServedWindow : 1;
     if (by_name_) names_ = std::move(listing.names);
   }

@@ -611,6 +611,37 @@ class DirectoryModeStandIn : public DirectoryModeWithInterpreter {
   void MakeFolders() {
     for (const std::string name : {"A B", "C D", "E F"}) MakeDir(dir_ / name);
   }
+  // sonvia -d -u over `before`, once with sonvia-cmd serving the run and once with it
+  // started per move (a stand-in of another file name), each in a fresh folder. The
+  // two must show the same, byte for byte, and leave the same folders behind.
+  struct Twice {
+    RunResult served, per_move;
+    Lines served_starts, per_move_starts;  // the arguments of each start
+  };
+  Twice RunTwice(const Files& before, bool merged) {
+    const std::string log = bin_ / "starts.log";
+    const std::string wrapper = "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexec '" + interpreter_ + "' \"$@\"\n";
+    const std::string served = Script("sonvia-cmd", wrapper), per_move = Script("per-move-cmd", wrapper);
+    Twice twice;
+    std::vector<Files> after;
+    for (const std::string& comspec : {served, per_move}) {
+      ScopedTempDir folders;
+      testing_support::Populate(folders.path(), before);
+      RunOptions options;
+      options.cwd = folders.path();
+      options.errors_to_out = merged;
+      (comspec == served ? twice.served : twice.per_move) = RunSonvia({"-d", "-u"}, comspec, options);
+      (comspec == served ? twice.served_starts : twice.per_move_starts) = LogLines(log);
+      std::remove(log.c_str());
+      after.push_back(Snapshot(folders.path()));
+    }
+    EXPECT_EQ(twice.served.out, twice.per_move.out);
+    EXPECT_EQ(twice.served.err, twice.per_move.err);
+    EXPECT_EQ(twice.served.exit_code, twice.per_move.exit_code);
+    EXPECT_EQ(after[0], after[1]);
+    return twice;
+  }
+
   // The folders still under their old names.
   int Unrenamed() {
     int n = 0;
@@ -628,11 +659,6 @@ class DirectoryModeStandIn : public DirectoryModeWithInterpreter {
 // taken only when that move was made), twins that sonvia-cmd refuses with a message
 // between "Res=" and the figures, files in the way, folders that need no move.
 TEST_F(DirectoryModeStandIn, OneInterpreterServesTheWholeRun) {
-  const std::string log = bin_ / "starts.log";
-  const std::string served =
-      Script("sonvia-cmd", "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexec '" + interpreter_ + "' \"$@\"\n");
-  const std::string per_move =
-      Script("per-move-cmd", "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexec '" + interpreter_ + "' \"$@\"\n");
   Files before;
   for (int i = 0; i < 100; ++i) {
     const std::string n = std::to_string(i);
@@ -646,34 +672,34 @@ TEST_F(DirectoryModeStandIn, OneInterpreterServesTheWholeRun) {
     if (i % 13 == 0) before["folder_" + n + "/"] = "";  // a twin: sonvia-cmd refuses the move
     if (i % 5 == 0) before["Rock" + n + "/"] = "";
   }
-  const auto run = [&](const std::string& comspec, bool merged) {
-    ScopedTempDir folders;
-    testing_support::Populate(folders.path(), before);
-    RunOptions options;
-    options.cwd = folders.path();
-    options.errors_to_out = merged;
-    RunResult result = RunSonvia({"-d", "-u"}, comspec, options);
-    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;  // the twins
-    return std::make_pair(result, Snapshot(folders.path()));
-  };
-  const auto by_server = run(served, false);
-  EXPECT_EQ(LogLines(log), (Lines{"/serve"}));
-  std::remove(log.c_str());
-  const auto by_starts = run(per_move, false);
-  EXPECT_GT(LogLines(log).size(), 64u);  // one start for each move
-  EXPECT_EQ(by_server.first.out, by_starts.first.out);
-  EXPECT_EQ(by_server.first.err, by_starts.first.err);
-  EXPECT_EQ(by_server.second, by_starts.second);
-  EXPECT_NE(by_server.first.err.find("move \"Folder 13\" \"Folder_13\": A file of the new name already exists: "
-                                     "\"folder_13\".\r\n"),
+  const Twice apart = RunTwice(before, false);
+  EXPECT_EQ(apart.served_starts, (Lines{"/serve"}));
+  EXPECT_GT(apart.per_move_starts.size(), 64u);  // one start for each move
+  EXPECT_EQ(apart.served.exit_code, 1);  // the twins
+  EXPECT_NE(apart.served.err.find("move \"Folder 13\" \"Folder_13\": A file of the new name already exists: "
+                                  "\"folder_13\".\r\n"),
             std::string::npos)
-      << by_server.first.err;
-  EXPECT_NE(by_server.first.out.find("  Res= - SKIPPED (name exists)\r\n"), std::string::npos);
-  const auto merged_by_server = run(served, true);
-  const auto merged_by_starts = run(per_move, true);
-  EXPECT_EQ(merged_by_server.first.out, merged_by_starts.first.out);
-  EXPECT_NE(merged_by_server.first.out.find("Folder 13 -> Folder_13  Res=move \"Folder 13\""), std::string::npos)
-      << merged_by_server.first.out;
+      << apart.served.err;
+  EXPECT_NE(apart.served.out.find("  Res= - SKIPPED (name exists)\r\n"), std::string::npos);
+  const Twice merged = RunTwice(before, true);
+  EXPECT_NE(merged.served.out.find("Folder 13 -> Folder_13  Res=move \"Folder 13\""), std::string::npos)
+      << merged.served.out;
+}
+
+// Where no folder's name holds an ASCII letter, nothing tells whether the file system
+// folds letter case: the served moves go one by one, and the lines are those of one
+// start per move all the same.
+TEST_F(DirectoryModeStandIn, WithoutALetterToTellCaseByTheLinesAreTheSame) {
+  Files before;
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(i);
+    before[n + " \xc3\xa9/"] = "";                 // "é"
+    if (i % 3 == 0) before[n + "\t\xc3\xa9/"] = "";  // the same new name
+    if (i % 4 == 0) before[n + "_\xc3\xa9/"] = "";   // taken from the start
+  }
+  const Twice twice = RunTwice(before, true);
+  EXPECT_EQ(twice.served.exit_code, 0) << twice.served.out;
+  EXPECT_NE(twice.served.out.find("  Res= - SKIPPED (name exists)\r\n"), std::string::npos);
 }
 
 // A stand-in for sonvia-cmd that puts the real one behind two fifos and lets through
