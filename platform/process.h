@@ -1,7 +1,6 @@
 // Starting another program.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,9 +65,6 @@ class ServedProgram {
   // to end and waited for, so that nothing it was sent is still being carried out;
   // every later call fails at once.
   std::optional<int> Receive();
-  // Commands sent and not yet answered.
-  std::size_t Unanswered() const;
-  bool running() const;
 
  private:
   struct Impl;

@@ -263,10 +263,6 @@ std::optional<int> ServedProgram::Receive() {
   }
 }
 
-std::size_t ServedProgram::Unanswered() const { return impl_->socket >= 0 ? impl_->unanswered : 0; }
-
-bool ServedProgram::running() const { return impl_->socket >= 0; }
-
 bool CanServe(std::string_view program) {
   const std::size_t slash = program.rfind('/');
   return program.substr(slash == std::string_view::npos ? 0 : slash + 1) == "sonvia-cmd";

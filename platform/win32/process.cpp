@@ -68,8 +68,6 @@ uint16_t ServedProgram::Start(std::string_view, std::string_view) {
 }
 bool ServedProgram::Send(std::string_view) { return false; }
 std::optional<int> ServedProgram::Receive() { return std::nullopt; }
-std::size_t ServedProgram::Unanswered() const { return 0; }
-bool ServedProgram::running() const { return false; }
 bool CanServe(std::string_view) { return false; }
 
 }  // namespace platform
