@@ -55,7 +55,7 @@ struct Serving {
   // took a fifth more time). A command that ends kAnswerDelay or more after the first
   // answer of its group sends the group, so on a slow file system the answers go out
   // about as the commands end.
-  static constexpr int kAnswerGroup = 16;
+  static constexpr int kAnswerGroup = 32;
   static constexpr Clock::duration kAnswerDelay = std::chrono::milliseconds(1);
 
   int out;

@@ -2,9 +2,11 @@
 // underscores or control characters, and one console line per subdirectory.
 #include "tool/directory_mode.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -57,10 +59,10 @@ struct Listing {
   // before the first move, so that a folder renamed while the search runs is not met
   // again under its new name.
   std::vector<std::string> folders;
-  // With `all_names`, every name the search gave. It passes over hidden and system
-  // entries: on POSIX, where a served interpreter takes the moves, those are the names
-  // beginning with a dot, which no new name does.
-  std::unordered_set<std::string> names;
+  // With `all_names`, the other names the search gave. It passes over hidden and
+  // system entries: on POSIX, where a served interpreter takes the moves, those are
+  // the names beginning with a dot, which no new name does.
+  std::vector<std::string> others;
   // The DOS code of a search that could not read the directory, 0 otherwise.
   uint16_t error = 0;
 };
@@ -75,10 +77,12 @@ Listing ReadCurrentDirectory(bool all_names) {
   listing.error = found || code == 2 || code == 18 ? 0 : code;
   for (; found; found = search.Next()) {
     const platform::DirEntry& entry = search.entry();
-    if (all_names) listing.names.insert(entry.name);
     // Files, "." and ".." and every name beginning with a dot are passed over.
-    if ((entry.attr & platform::kAttrDirectory) != 0 && !entry.name.empty() && entry.name[0] != '.')
+    if ((entry.attr & platform::kAttrDirectory) != 0 && !entry.name.empty() && entry.name[0] != '.') {
       listing.folders.push_back(entry.name);
+    } else if (all_names) {
+      listing.others.push_back(entry.name);
+    }
   }
   return listing;
 }
@@ -201,14 +205,17 @@ bool TellsCaseApart(const Listing& listing) {
       else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     if (other == name) continue;
-    return !EntryExists(other) || listing.names.contains(other);
+    if (!EntryExists(other)) return true;
+    for (const std::vector<std::string>* names : {&listing.folders, &listing.others})
+      if (std::find(names->begin(), names->end(), other) != names->end()) return true;
+    return false;
   }
   return false;
 }
 
 // Moves sent ahead of their answers: enough to keep the interpreter busy while the
 // lines are completed (bench/directory_bench).
-constexpr std::size_t kServedWindow = 64;
+constexpr std::size_t kServedWindow = 128;
 
 // The moves of a run through one serving interpreter (sonvia-cmd). A folder is
 // decided and its move sent while the moves before it are still being carried out;
@@ -226,11 +233,15 @@ class ServedRun {
   // Starts the interpreter, which reads the current directory while the caller does.
   explicit ServedRun(const std::string& interpreter) : start_error_(server_.Start(interpreter, "/serve")) {}
 
-  // Takes the current directory as `listing` has read it.
-  void Prepare(Listing& listing) {
+  // Takes the current directory as `listing` has read it; the listing must stay as it
+  // is while the run lasts.
+  void Prepare(const Listing& listing) {
     by_name_ = TellsCaseApart(listing);
     window_ = by_name_ ? kServedWindow : 1;
-    if (by_name_) names_ = std::move(listing.names);
+    if (!by_name_) return;
+    names_.reserve(listing.folders.size() + listing.others.size());
+    for (const std::vector<std::string>* names : {&listing.folders, &listing.others})
+      for (const std::string& name : *names) names_.insert(name);
   }
 
   void Add(const std::string& old_name, const std::string& new_name) {
@@ -271,7 +282,7 @@ class ServedRun {
   void Moved(const Folder& folder) {
     if (!by_name_) return;
     names_.erase(folder.old_name);
-    names_.insert(folder.new_name);
+    names_.insert(made_.emplace_back(folder.new_name));
   }
 
   // Completes the oldest line and makes it visible: an interrupted run shows every
@@ -314,7 +325,8 @@ class ServedRun {
   uint16_t start_error_;
   bool by_name_ = false;  // decisions look in names_, not on disk
   std::size_t window_ = 1;
-  std::unordered_set<std::string> names_;  // the names in the directory now
+  std::unordered_set<std::string_view> names_;  // the names in the directory now
+  std::deque<std::string> made_;                 // the new names among them
   std::deque<Folder> waiting_;  // decided, line not yet completed, in order
   std::size_t sent_ = 0;        // moves among them sent and not yet answered
   bool all_done_ = true;
