@@ -86,7 +86,9 @@ TEST_P(Twins, FollowTheRule) {
   const TwinCase& c = GetParam();
   EXPECT_EQ(SameIgnoringCase(c.a, c.b), c.twins);
   EXPECT_EQ(SameIgnoringCase(c.b, c.a), c.twins);
-  if (c.twins) EXPECT_EQ(CaseHash(c.a), CaseHash(c.b));
+  if (c.twins) {
+    EXPECT_EQ(CaseHash(c.a), CaseHash(c.b));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

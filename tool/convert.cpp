@@ -8,11 +8,13 @@
 
 #include "platform/ascii.h"
 #include "platform/byte_scan.h"
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
 #include "tool/options.h"
 #include "tool/playlist.h"
+#include "tool/script_encoding.h"
 
 namespace tool {
 
@@ -247,13 +249,15 @@ std::string_view LastPart(std::string_view path) {
   return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
-// True when the last part of `path` is the script's name in any letter case: a ren of
-// it would rename the running script, and the del after it would then find the user's
+// Whether the last part of `path` names the script in any letter case: a ren of it
+// would rename the running script, and the del after it would then find the user's
 // file of that name. An empty last part ("x.mp3\..", "x.mp3/") names a folder, never
 // a file: its ren would rename the folder. Neither gets a command.
-bool NamesNoFileToRename(std::string_view path) {
+LeftOut NamesNoFileToRename(std::string_view path) {
   const std::string_view last = LastPart(path);
-  return last.empty() || platform::EqualsIgnoringAsciiCase(last, kScriptName);
+  if (last.empty()) return LeftOut::kNamesAFolder;
+  if (platform::EqualsIgnoringAsciiCase(last, kScriptName)) return LeftOut::kNamesTheScript;
+  return LeftOut::kNone;
 }
 
 // True when `name` is the extension of `path` as the pass leaves it. Out of line:
@@ -274,17 +278,25 @@ bool IsBareName(std::string_view name, std::string_view path, bool use_underscor
   return name.empty() || (name.size() <= kExtensionLength && IsPassedExtension(name, path, use_underscores));
 }
 
+// Room for a new name as the pass leaves it.
+using NameBuffer = std::array<char, Str255::kMaxLength + kPassSlack>;
+
+// What PutRenameLine decided: the length of the ren line it wrote (0 for none), for
+// an entry left out the reason, and the new name (a view of the caller's buffer).
+struct PutOutcome {
+  std::size_t length = 0;
+  LeftOut left_out = LeftOut::kNone;
+  std::string_view name;
+};
+
 // The conversion on views: writes the ren line to `out` (room for kMaxRenameLine)
-// and gives its length, or 0 when the entry is passed over.
+// and builds the new name in `buffer`.
 // The title is the one PutTitle put in `joined`; `path` is the line as read, of up to
 // kPathLineLimit bytes.
-std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_length, std::string_view path,
-                          const ConvertOptions& options) {
-  // A path line of more than 255 characters, cut, would name another file or none.
-  if (path.size() > Str255::kMaxLength) return 0;
+PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
+                         std::string_view path, const ConvertOptions& options) {
   const PathFacts facts = ExaminePath(path);
-  if (!facts.music) return 0;
-  std::array<char, Str255::kMaxLength + kPassSlack> buffer;
+  if (!facts.music) return {};
   bool name_percent = false;
   std::string_view name(buffer.data(), BuildNewName(joined, title_length, path, options, buffer.data(), name_percent));
   bool selected = name.size() > path.size() || options.force_rename;
@@ -298,20 +310,24 @@ std::size_t PutRenameLine(char* out, JoinBuffer& joined, std::size_t title_lengt
       selected = true;
     }
   }
-  if (!selected) return 0;
-  if (IsBareName(name, path, options.use_underscores)) return 0;
+  if (!selected) return {};
+  const auto left_out = [&](LeftOut reason) { return PutOutcome{0, reason, name}; };
+  // Cut, the path would name another file, or none.
+  if (path.size() > Str255::kMaxLength) return left_out(LeftOut::kPathTooLong);
+  if (IsBareName(name, path, options.use_underscores)) return left_out(LeftOut::kEmptyName);
   // A double quote would end the quoted name early and let the rest of the line be
   // read as commands; such a path cannot be written. Nor can a NUL, which no file name
   // holds: Wine's cmd.exe never gets past such a line, and the script never ends.
-  if (facts.quote || facts.nul) return 0;
-  if (options.refuse_wildcards && facts.wildcard) return 0;
-  if (NamesNoFileToRename(path)) return 0;
+  if (facts.quote) return left_out(LeftOut::kHoldsQuote);
+  if (facts.nul) return left_out(LeftOut::kHoldsNul);
+  if (options.refuse_wildcards && facts.wildcard) return left_out(LeftOut::kHoldsWildcard);
+  if (const LeftOut reason = NamesNoFileToRename(path); reason != LeftOut::kNone) return left_out(reason);
   char* end = PutText(out, "ren \"");
   end = PutBatchText(end, path, facts.percent);
   end = PutText(end, "\" \"");
   end = PutBatchText(end, name, name_percent);
   end = PutText(end, "\"");
-  return static_cast<std::size_t>(end - out);
+  return {static_cast<std::size_t>(end - out), LeftOut::kNone, name};
 }
 
 }  // namespace
@@ -347,14 +363,42 @@ Str255 JoinedNewName(std::string_view entry_line, std::string_view path_line, co
   return Str255(std::string_view(buffer.data(), length));
 }
 
-std::optional<std::string> RenameLine(std::string_view entry_line, std::string_view path_line,
-                                      const ConvertOptions& options) {
+std::string_view LeftOutText(LeftOut reason) {
+  switch (reason) {
+    case LeftOut::kNone: return {};
+    case LeftOut::kPathTooLong: return "path longer than 255 characters";
+    case LeftOut::kEmptyName: return "empty name";
+    case LeftOut::kHoldsQuote: return "holds a double quote";
+    case LeftOut::kHoldsNul: return "holds a NUL";
+    case LeftOut::kHoldsWildcard: return "holds a wildcard";
+    case LeftOut::kNamesTheScript: return "names the script";
+    case LeftOut::kNamesAFolder: return "names a folder";
+  }
+  return {};
+}
+
+std::string NotRenamedLine(std::string_view reason, std::string_view path, std::string_view new_name) {
+  std::string line = "Not renamed (";
+  line.append(reason).append("): \"").append(path).append("\" -> \"").append(new_name).append("\"");
+  return line;
+}
+
+RenameDecision DecideRename(std::string_view entry_line, std::string_view path_line, const ConvertOptions& options) {
   JoinBuffer joined;
   const std::size_t title_length = PutTitle(entry_line, joined);
   std::array<char, kMaxRenameLine> line;
-  const std::size_t length = PutRenameLine(line.data(), joined, title_length, path_line, options);
-  if (length == 0) return std::nullopt;
-  return std::string(line.data(), length);
+  NameBuffer name;
+  const PutOutcome put = PutRenameLine(line.data(), name, joined, title_length, path_line, options);
+  RenameDecision decision;
+  if (put.length != 0) decision.line.emplace(line.data(), put.length);
+  decision.left_out = put.left_out;
+  decision.new_name = put.name;
+  return decision;
+}
+
+std::optional<std::string> RenameLine(std::string_view entry_line, std::string_view path_line,
+                                      const ConvertOptions& options) {
+  return DecideRename(entry_line, path_line, options).line;
 }
 
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script) {
@@ -366,8 +410,24 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   if (platform::IoErrorPending()) return ScanFault::kPlaylistRead;
   // The ren line is built straight into the script's buffer.
   char* line = script.PrepareLine(kMaxRenameLine);
-  const std::size_t length = PutRenameLine(line, joined, title_length, path_line, CurrentConvertOptions());
-  if (length == 0) return ScanFault::kNone;
+  NameBuffer name;
+  const PutOutcome put = PutRenameLine(line, name, joined, title_length, path_line, CurrentConvertOptions());
+  const ScriptEncoding* encoding = ActiveScriptEncoding();
+  const auto not_renamed = [&](std::string_view reason) {
+    platform::TheConsole().WriteLine(
+        NotRenamedLine(reason, TextInside(encoding, path_line), TextInside(encoding, put.name)));
+    return ScanFault::kNone;
+  };
+  if (put.left_out != LeftOut::kNone) return not_renamed(LeftOutText(put.left_out));
+  if (put.length == 0) return ScanFault::kNone;
+  std::size_t length = put.length;
+  // Where the interpreter reads a code page of its own (cmd.exe), the line is written
+  // in it, or not at all.
+  if (encoding != nullptr) {
+    const ScriptLine converted = encoding->Convert(std::string_view(line, length));
+    if (!converted.reason.empty()) return not_renamed(converted.reason);
+    length = converted.line.copy(line, converted.line.size());
+  }
   script.CommitLine(length);
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   ++RenameCount;

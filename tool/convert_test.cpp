@@ -173,6 +173,63 @@ INSTANTIATE_TEST_SUITE_P(
         // A ".." inside the path is a path like any other.
         Case{"#EXTINF:5,Artist - Song", "../music/x.mp3", "f", "Artist - Song.mp3"}));
 
+// An entry the rules select but that gets no command is named with its reason and the
+// name it would have had; entries the rules pass over carry no reason.
+struct LeftOutCase {
+  const char* name;
+  const char* entry;
+  std::string_view path;
+  const char* options;
+  LeftOut reason;
+  std::string_view new_name;
+};
+
+void PrintTo(const LeftOutCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftOutTable : public testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(LeftOutTable, GivesTheReasonAndTheName) {
+  const LeftOutCase& c = GetParam();
+  const RenameDecision decision = DecideRename(c.entry, c.path, Options(c.options));
+  EXPECT_EQ(decision.left_out, c.reason);
+  if (c.reason != LeftOut::kNone) {
+    EXPECT_EQ(decision.line, std::nullopt);
+    EXPECT_EQ(decision.new_name, c.new_name);
+  }
+}
+
+const std::string kLongPath = std::string(252, 'p') + ".mp3";
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, LeftOutTable,
+    testing::Values(
+        LeftOutCase{"Quote", "#EXTINF:5,Artist - Song", "a\"b.mp3", "", LeftOut::kHoldsQuote, "Artist - Song.mp3"},
+        LeftOutCase{"Nul", "#EXTINF:5,Artist - Song", std::string_view("a\0x.mp3", 7), "f", LeftOut::kHoldsNul,
+                    "Artist - Song.mp3"},
+        LeftOutCase{"WildcardForCmd", "#EXTINF:5,Artist - Song", "a?.mp3", "w", LeftOut::kHoldsWildcard,
+                    "Artist - Song.mp3"},
+        LeftOutCase{"Script", "#EXTINF:5,Artist - Song", "x.mp3\\KALVO.BAT", "f", LeftOut::kNamesTheScript,
+                    "Artist - Song.BAT"},
+        LeftOutCase{"Folder", "#EXTINF:5,Artist - Song", "sub/x.mp3/..", "f", LeftOut::kNamesAFolder,
+                    "Artist - Song3_.."},
+        LeftOutCase{"EmptyTitle", "#EXTINF:5,", "x.mp3", "f", LeftOut::kEmptyName, ".mp3"},
+        LeftOutCase{"VariousLeavesNothing", "#EXTINF:5,Various - ", "longer-path.mp3", "", LeftOut::kEmptyName,
+                    ".mp3"},
+        LeftOutCase{"PathTooLongForced", "#EXTINF:5,Artist - Song", kLongPath, "f", LeftOut::kPathTooLong,
+                    "Artist - Song.mp3"},
+        // The rules' own choices are no reasons to report.
+        LeftOutCase{"NoMusicFile", "#EXTINF:5,Artist - Song", "a\"b.ogg", "f", LeftOut::kNone, ""},
+        LeftOutCase{"SmartRenamingSaysNo", "#EXTINF:5,A", "a\"b.mp3", "", LeftOut::kNone, ""},
+        LeftOutCase{"PathTooLongNotForced", "#EXTINF:5,Artist - Song", kLongPath, "", LeftOut::kNone, ""},
+        LeftOutCase{"WildcardForSonviaCmd", "#EXTINF:5,Artist - Song", "a?.mp3", "", LeftOut::kNone, ""}),
+    [](const testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.name); });
+
+TEST(NotRenamedLine, QuotesBothNamesWhole) {
+  const std::string long_name(300, 'n');
+  EXPECT_EQ(NotRenamedLine("holds a NUL", "a.mp3", "A - B.mp3"), "Not renamed (holds a NUL): \"a.mp3\" -> \"A - B.mp3\"");
+  EXPECT_EQ(NotRenamedLine("x", "p", long_name), "Not renamed (x): \"p\" -> \"" + long_name + "\"");
+}
+
 TEST(RenameLine, PathLongerThan255IsNeverCut) {
   // Cut, the path would name another file, or none.
   const std::string path = std::string(252, 'p') + ".mp3";

@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_faults.h"
+#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
 
@@ -143,6 +144,19 @@ TEST_F(ScanTest, EntriesSplitByARefillConvert) {
     EXPECT_EQ(RenameCount, renamed) << split.name;
     ResetOptions();  // the counts start again
   }
+}
+
+// A path line longer than 255 characters gets no command; it is named whole, with the
+// name its own extension would have given.
+TEST_F(ScanTest, APathTooLongIsNamedWhole) {
+  testing_support::ScopedVirtualConsole console;
+  ForceRename = true;
+  const std::string path = std::string(300, 'p') + ".mp3";
+  ASSERT_TRUE(Scan("#EXTM3U\n#EXTINF:1,Artist - Song\n" + path + "\n" + kSong + "\na.mp3\n").ok);
+  EXPECT_EQ(Script(), kHeader + kSongRen);
+  EXPECT_EQ(RenameCount, 1);
+  EXPECT_EQ(console->output(),
+            "Not renamed (path longer than 255 characters): \"" + path + "\" -> \"Artist - Song.mp3\"\r\n");
 }
 
 TEST_F(ScanTest, OptionsComeFromTheCommandLine) {

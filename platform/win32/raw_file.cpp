@@ -1,5 +1,5 @@
-// Win32 raw file calls under file objects: CreateFileA, ReadFile, WriteFile. Names are
-// bytes of the ANSI code page, handed to the system unchanged.
+// Win32 raw file calls under file objects: CreateFileW, ReadFile, WriteFile. Names are
+// UTF-8, handed to the system as UTF-16.
 #include <algorithm>
 #include <string>
 
@@ -29,11 +29,11 @@ RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& 
   if (mode == OpenMode::kReadRegular || mode == OpenMode::kCreateNew) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   // A writer lets others read; a reader lets them do what `sharing` says.
   const DWORD share = write || sharing == Sharing::kOthersRead ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  const HANDLE file = CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ, share, nullptr, disposition,
+  const HANDLE file = CreateFileW(win32::Wide(name).c_str(), write ? GENERIC_WRITE : GENERIC_READ, share, nullptr, disposition,
                                   flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    code = win32::IsDirectory(name.c_str()) ? 5 : DosCodeFromNative(static_cast<int>(error), 5);
+    code = win32::IsDirectory(name) ? 5 : DosCodeFromNative(static_cast<int>(error), 5);
     return kNoHandle;
   }
   if (mode == OpenMode::kReadRegular) {
