@@ -51,10 +51,10 @@ struct Serving {
   };
   using Clock = std::chrono::steady_clock;
   // Answers go out in groups of up to this many while moves are quick: one write (and
-  // one wake-up of the caller) for several (bench/directory_bench: an answer a write
-  // took a fifth more time). A command that ends kAnswerDelay or more after the first
-  // answer of its group sends the group, so on a slow file system the answers go out
-  // about as the commands end.
+  // one wake-up of the caller) for several (bench/directory_bench: one write an answer
+  // took a fifth more time, groups of 16 a sixth more). A command that ends kAnswerDelay
+  // or more after the first answer of its group sends the group, so on a slow file
+  // system the answers go out about as the commands end.
   static constexpr int kAnswerGroup = 32;
   static constexpr Clock::duration kAnswerDelay = std::chrono::milliseconds(1);
 
@@ -101,7 +101,7 @@ struct Serving {
     answers += '\n';
     const Clock::time_point now = Clock::now();
     if (grouped++ == 0) first_grouped = now;
-    return grouped < kAnswerGroup && now - first_grouped < kAnswerDelay ? true : SendAnswers();
+    return (grouped < kAnswerGroup && now - first_grouped < kAnswerDelay) || SendAnswers();
   }
 };
 Serving* serving = nullptr;

@@ -49,9 +49,10 @@ void RunBatch(const std::string& path, Session& session);
 // in order, as /c carries out its text, in one session. What a command writes is not
 // written but sent with its answer to `out`, in the order written: records "1 N\n"
 // (standard output) or "2 N\n" (standard error), each followed by its N bytes, then
-// "= S\n", S the exit status /c would have ended with. Each answer goes out when its
-// command is done; commands may come before the earlier ones are answered. Returns 0
-// at the end of `in`, 1 when `out` takes no more.
+// "= S\n", S the exit status /c would have ended with. Commands may come before the
+// earlier ones are answered; answers go out in small groups, and all of them before
+// the next wait for commands. The current directory is read as serving starts.
+// Returns 0 at the end of `in`, 1 when `out` takes no more.
 int Serve(int in, int out);
 
 // The program: `sonvia-cmd /c TEXT`, `/C TEXT` or `/serve`; returns the exit code.
