@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,40 @@ void MakeDirectory(std::string_view path);
 void SetAttributes(std::string_view name, uint8_t attr);
 // Removes a file; a failure leaves an I/O error pending.
 void EraseFile(std::string_view name);
+
+// True when an entry of the name `path` exists (a link counts, wherever it leads).
+bool EntryExists(std::string_view path);
+
+// Calls `each` with the name of every entry of the directory `dir` (the current one
+// when empty) but "." and "..", in the system's order: one read of the directory, no
+// look at any entry. False, having called nothing, when it cannot be read.
+bool ForEachName(std::string_view dir, const std::function<void(std::string_view name)>& each);
+
+// A directory as the platform's command interpreter finds it from a name.
+struct FoundDirectory {
+  std::string path;      // to list it by (ForEachName) and to reach its entries: ends in
+                         // a separator, or is empty for the current directory
+  std::string identity;  // the same for every name of the same directory
+};
+// The directory `dir` (a name as it stands before a file's name in a path, ending in a
+// separator, or empty for the current directory) as the platform's interpreter finds
+// it: as written, or, where names keep their letter case (POSIX, as sonvia-cmd does),
+// a part that does not exist as written replaced by the one entry of its parent that
+// equals it regardless of ASCII letter case. nullopt when there is no such directory.
+std::optional<FoundDirectory> FindDirectory(std::string_view dir);
+
+// A path of a batch line as the platform's command interpreter takes it, in the bytes
+// names have in this layer: the directory part, up to and with the last separator the
+// interpreter knows ("/" on POSIX; "\", "/" and a drive's ":" on Windows), and the
+// name after it as the system keeps it (Windows drops trailing blanks and dots). This
+// is the one place that turns a script's bytes into names: on Windows the interpreter
+// reads them in the console's code page (the OEM one without a console), and names
+// here are bytes of the ANSI code page. nullopt when a character has no place there.
+struct InterpretedPath {
+  std::string directory;
+  std::string name;
+};
+std::optional<InterpretedPath> PathAsInterpreted(std::string_view script_text);
 
 // Makes sure the process's standard output is open for writing (the console writes
 // its bytes there already; nothing is reopened). A failure leaves an I/O error

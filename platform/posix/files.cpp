@@ -1,6 +1,7 @@
 // POSIX file system operations on names: the current directory, absolute paths,
 // making directories, attributes, erasing, standard output as a stream. Names go to
 // the system unchanged.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/file_faults.h"
@@ -109,6 +111,75 @@ void SetAttributes(std::string_view name, uint8_t attr) {
 void EraseFile(std::string_view name) {
   if (IoErrorPending()) return;
   if (name.empty() || unlink(std::string(name).c_str()) != 0) RaiseIoError(name.empty() ? 2 : DosCodeFromNative(errno, 5));
+}
+
+bool EntryExists(std::string_view path) {
+  struct stat st;
+  return !path.empty() && lstat(std::string(path).c_str(), &st) == 0;
+}
+
+bool ForEachName(std::string_view dir, const std::function<void(std::string_view name)>& each) {
+  DIR* const listing = opendir(dir.empty() ? "." : std::string(dir).c_str());
+  if (listing == nullptr) return false;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") each(name);
+  }
+  closedir(listing);
+  return true;
+}
+
+namespace {
+
+std::optional<std::string> IdentityOfDirectory(const std::string& path) {
+  struct stat st;
+  if (stat(path.empty() ? "." : path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// The one entry of `dir` that equals `part` regardless of ASCII letter case.
+std::optional<std::string> OneEntryLike(const std::string& dir, std::string_view part) {
+  std::optional<std::string> found;
+  bool several = false;
+  ForEachName(dir, [&](std::string_view name) {
+    if (!EqualsIgnoringAsciiCase(name, part)) return;
+    several = several || found.has_value();
+    found = std::string(name);
+  });
+  if (several) return std::nullopt;
+  return found;
+}
+
+}  // namespace
+
+std::optional<FoundDirectory> FindDirectory(std::string_view dir) {
+  std::string path(dir);
+  if (std::optional<std::string> identity = IdentityOfDirectory(path)) return FoundDirectory{path, *identity};
+  // Part by part, as sonvia-cmd looks a name up.
+  std::string resolved;
+  std::size_t start = 0;
+  while (start < dir.size()) {
+    const std::size_t slash = std::min(dir.find('/', start), dir.size());
+    const std::string_view part = dir.substr(start, slash - start);
+    if (part.empty() || part == "." || part == ".." || EntryExists(resolved + std::string(part))) {
+      resolved += part;
+    } else {
+      const std::optional<std::string> entry = OneEntryLike(resolved, part);
+      if (!entry) return std::nullopt;
+      resolved += *entry;
+    }
+    if (slash < dir.size()) resolved += '/';
+    start = slash + 1;
+  }
+  if (std::optional<std::string> identity = IdentityOfDirectory(resolved)) return FoundDirectory{resolved, *identity};
+  return std::nullopt;
+}
+
+std::optional<InterpretedPath> PathAsInterpreted(std::string_view script_text) {
+  // sonvia-cmd takes names as they are; "/" alone separates.
+  const std::size_t slash = script_text.rfind('/');
+  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  return InterpretedPath{std::string(script_text.substr(0, name_start)), std::string(script_text.substr(name_start))};
 }
 
 void OpenStandardOutput() {

@@ -1,6 +1,7 @@
 // Win32 file system operations on names: the current directory, absolute paths,
 // making directories, attributes, erasing. Names are bytes of the ANSI code page,
 // handed to the system unchanged.
+#include <algorithm>
 #include <string>
 
 #include "platform/dir_search.h"
@@ -73,6 +74,70 @@ void EraseFile(std::string_view name) {
     return;
   }
   if (!DeleteFileA(std::string(name).c_str())) RaiseIoError(DosCodeFromNative(static_cast<int>(GetLastError()), 5));
+}
+
+bool EntryExists(std::string_view path) {
+  return !path.empty() && GetFileAttributesA(std::string(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool ForEachName(std::string_view dir, const std::function<void(std::string_view name)>& each) {
+  const std::string pattern = std::string(dir) + "*";
+  WIN32_FIND_DATAA data{};
+  const win32::ScopedFindHandle find(
+      FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!find.valid()) return GetLastError() == ERROR_FILE_NOT_FOUND;  // read, and empty
+  do {
+    const std::string_view name = data.cFileName;
+    if (name != "." && name != "..") each(name);
+  } while (FindNextFileA(find.get(), &data));
+  return true;
+}
+
+std::optional<FoundDirectory> FindDirectory(std::string_view dir) {
+  // Names are case-blind here: the directory is the one its name leads to.
+  const std::string path(dir);
+  const win32::ScopedHandle handle(CreateFileA(path.empty() ? "." : path.c_str(), 0,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return std::nullopt;
+  return FoundDirectory{path, std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+                                  ":" + std::to_string(info.nFileIndexLow)};
+}
+
+namespace {
+
+// The script's bytes as cmd.exe reads them, in the ANSI code page of the A calls.
+std::optional<std::string> NamesFromInterpreterCodePage(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(text);  // ASCII is the same in every code page
+  const UINT script_page = GetConsoleCP() != 0 ? GetConsoleCP() : GetOEMCP();
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  const int wide_length = MultiByteToWideChar(script_page, 0, text.data(), size, wide.data(), size);
+  if (wide_length <= 0) return std::nullopt;
+  std::string names(text.size() * 2, '\0');
+  BOOL lost = FALSE;
+  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, names.data(),
+                                         static_cast<int>(names.size()), nullptr, &lost);
+  if (length <= 0 || lost) return std::nullopt;
+  names.resize(static_cast<std::size_t>(length));
+  return names;
+}
+
+}  // namespace
+
+std::optional<InterpretedPath> PathAsInterpreted(std::string_view script_text) {
+  std::optional<std::string> text = NamesFromInterpreterCodePage(script_text);
+  if (!text) return std::nullopt;
+  const std::size_t separator = text->find_last_of("\\/:");
+  const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+  InterpretedPath path{text->substr(0, name_start), text->substr(name_start)};
+  // Win32 drops what a name ends in of blanks and dots.
+  while (!path.name.empty() && (path.name.back() == ' ' || path.name.back() == '.')) path.name.pop_back();
+  return path;
 }
 
 void OpenStandardOutput() {
