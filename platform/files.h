@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -48,6 +49,13 @@ bool EntryExists(std::string_view path);
 // look at any entry. False, having called nothing, when it cannot be read.
 bool ForEachName(std::string_view dir, const std::function<void(std::string_view name)>& each);
 
+// The names of the entries of the current directory that equal `name` regardless of
+// ASCII letter case, each entry once, the one of exactly that name first: found
+// without a read of the whole directory where it can be (on POSIX each spelling of a
+// name of few letters is looked up, on Windows the system finds them), else by names
+// compared, never by a look at every entry.
+std::vector<std::string> EntriesNamedLike(std::string_view name);
+
 // A directory as the platform's command interpreter finds it from a name.
 struct FoundDirectory {
   std::string path;      // to list it by (ForEachName) and to reach its entries: ends in
@@ -67,12 +75,14 @@ std::optional<FoundDirectory> FindDirectory(std::string_view dir);
 // name after it as the system keeps it (Windows drops trailing blanks and dots). This
 // is the one place that turns a script's bytes into names: on Windows the interpreter
 // reads them in the console's code page (the OEM one without a console), and names
-// here are bytes of the ANSI code page. nullopt when a character has no place there.
+// here are bytes of the ANSI code page. False when a character has no place there.
+// `path` keeps its storage from call to call, so that a long script costs no
+// allocation per line.
 struct InterpretedPath {
   std::string directory;
   std::string name;
 };
-std::optional<InterpretedPath> PathAsInterpreted(std::string_view script_text);
+bool PathAsInterpreted(std::string_view script_text, InterpretedPath& path);
 
 // Makes sure the process's standard output is open for writing (the console writes
 // its bytes there already; nothing is reopened). A failure leaves an I/O error

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dir_search.h"
 #include "platform/errors.h"
@@ -115,6 +117,89 @@ TEST_F(FilesTest, FullPathFollowsNoLinksAndNeedsTheCurrentDirectory) {
   }
 }
 #endif
+
+// Entries named like a name regardless of case, each once, the exact one first;
+// entries that differ otherwise are not among them.
+TEST_F(FilesTest, EntriesNamedLikeANameAreFoundInAnyLetterCase) {
+  ScopedTempDir dir;
+  ScopedCurrentDir in(dir.path());
+  EXPECT_EQ(EntriesNamedLike("Kalvo.Bat"), std::vector<std::string>{});
+  WriteFile("KALVO.BAT", "");
+  WriteFile("Kalvo.Bat.old", "");
+  WriteFile("xKalvo.Bat", "");
+  MakeDir("other");
+  EXPECT_EQ(EntriesNamedLike("Kalvo.Bat"), std::vector<std::string>{"KALVO.BAT"});
+#ifndef _WIN32
+  // Where names keep their case, several can be there, the exact one first; a name
+  // of many letters is found by comparing names.
+  WriteFile("Kalvo.Bat", "");
+  WriteFile("kalvo.bat", "");
+  std::vector<std::string> found = EntriesNamedLike("Kalvo.Bat");
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], "Kalvo.Bat");
+  std::sort(found.begin() + 1, found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"Kalvo.Bat", "KALVO.BAT", "kalvo.bat"}));
+  WriteFile("A Long Name Of Many Letters.txt", "");
+  WriteFile("a long name of many letters.TXT", "");
+  found = EntriesNamedLike("a long name of many letters.txt");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"A Long Name Of Many Letters.txt", "a long name of many letters.TXT"}));
+#endif
+}
+
+// Every name of a directory, once, without "." and "..".
+TEST_F(FilesTest, ForEachNameListsADirectoryOnce) {
+  ScopedTempDir dir;
+  testing_support::Populate(dir.path(), {{"a.mp3", ""}, {"sub/", ""}, {"sub/inner.mp3", ""}, {".hidden", ""}});
+  std::vector<std::string> names;
+  EXPECT_TRUE(ForEachName(dir.path() + "/", [&](std::string_view name) { names.emplace_back(name); }));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a.mp3", "sub"}));
+  EXPECT_FALSE(ForEachName(dir.path() + "/missing/", [&](std::string_view) { ADD_FAILURE(); }));
+}
+
+// A directory as the interpreter finds it: the same identity by every name of it; a
+// part in another letter case where names keep their case; nothing for no directory.
+TEST_F(FilesTest, FindDirectoryGivesOneIdentityForEveryNameOfIt) {
+  ScopedTempDir dir;
+  ScopedCurrentDir in(dir.path());
+  testing_support::Populate(dir.path(), {{"Sub/Deeper/", ""}, {"file.mp3", ""}});
+  const std::optional<FoundDirectory> sub = FindDirectory("Sub/");
+  ASSERT_TRUE(sub.has_value());
+  const std::optional<FoundDirectory> again = FindDirectory("Sub/Deeper/../");
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->identity, sub->identity);
+  const std::optional<FoundDirectory> here = FindDirectory("");
+  ASSERT_TRUE(here.has_value());
+  EXPECT_NE(here->identity, sub->identity);
+  const std::optional<FoundDirectory> other_case = FindDirectory("SUB/deeper/");
+  ASSERT_TRUE(other_case.has_value());
+  EXPECT_EQ(other_case->identity, FindDirectory("Sub/Deeper/")->identity);
+  EXPECT_FALSE(FindDirectory("missing/").has_value());
+  EXPECT_FALSE(FindDirectory("file.mp3/").has_value());
+}
+
+// The names of a batch line as the interpreter takes them.
+TEST_F(FilesTest, PathAsInterpretedSplitsWhereTheInterpreterDoes) {
+  InterpretedPath path;
+  ASSERT_TRUE(PathAsInterpreted("sub/dir/a b.mp3", path));
+  EXPECT_EQ(path.directory, "sub/dir/");
+  EXPECT_EQ(path.name, "a b.mp3");
+  ASSERT_TRUE(PathAsInterpreted("a.mp3", path));
+  EXPECT_EQ(path.directory, "");
+  EXPECT_EQ(path.name, "a.mp3");
+#ifdef _WIN32
+  ASSERT_TRUE(PathAsInterpreted("C:\\Music\\x.mp3. ", path));
+  EXPECT_EQ(path.directory, "C:\\Music\\");
+  EXPECT_EQ(path.name, "x.mp3");  // trailing blanks and dots dropped, as Win32 does
+  ASSERT_TRUE(PathAsInterpreted("C:x.mp3", path));
+  EXPECT_EQ(path.directory, "C:");
+#else
+  ASSERT_TRUE(PathAsInterpreted("C:\\Music\\x.mp3 ", path));
+  EXPECT_EQ(path.directory, "");  // a backslash is part of a name here
+  EXPECT_EQ(path.name, "C:\\Music\\x.mp3 ");
+#endif
+}
 
 }  // namespace
 }  // namespace platform

@@ -47,14 +47,11 @@ constexpr std::string_view kHeldByAnotherRun = "another run is using it";
 constexpr std::string_view kInTheWay = "a file of that name is in the way and is not a script Sonvia left";
 
 // The entries of the current directory named like the script in any letter case,
-// the one of exactly its name first: where names are case-blind they are the script's
-// own file, and where they are not, an interpreter that looks names up case-blind may
-// reach them. Names are compared as read; only a match is looked at.
+// the one of exactly its name first, then by name: where names are case-blind they
+// are the script's own file, and where they are not, an interpreter that looks names
+// up case-blind may reach them. No entry but a match is looked at.
 std::vector<std::string> EntriesNamedLikeTheScript() {
-  std::vector<std::string> names;
-  platform::ForEachName("", [&](std::string_view name) {
-    if (platform::EqualsIgnoringAsciiCase(name, kScriptName)) names.emplace_back(name);
-  });
+  std::vector<std::string> names = platform::EntriesNamedLike(kScriptName);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return (a == kScriptName) != (b == kScriptName) ? a == kScriptName : a < b;
   });

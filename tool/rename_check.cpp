@@ -2,7 +2,6 @@
 #include "tool/rename_check.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -26,122 +25,135 @@ std::string_view NotDoneText(NotDone reason) {
 
 // --- FolderNames -------------------------------------------------------------------------
 
-namespace {
-
-constexpr std::array<uint8_t, 256> MakeLowerTable() {
-  std::array<uint8_t, 256> table{};
-  for (unsigned c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return table;
-}
-constexpr std::array<uint8_t, 256> kLower = MakeLowerTable();
-
-}  // namespace
-
-uint64_t FolderNames::HashOf(std::string_view name) {
+uint32_t FolderNames::HashOf(std::string_view name) {
   // FNV-1a over the letters in one case, so that names equal regardless of case meet.
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : name) hash = (hash ^ kLower[static_cast<uint8_t>(c)]) * 1099511628211ull;
+  uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<uint8_t>(platform::AsciiLowerCase(c))) * 16777619u;
+  // FNV's low bits, which pick the slot, are mixed poorly for names that differ in
+  // their last few bytes (track numbers): the high bits are folded into them.
+  hash ^= hash >> 16;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
   return hash;
 }
 
+// Slots ahead of the one being filled or read whose cache lines are asked for.
+constexpr std::size_t kPrefetchDistance = 8;
+
 FolderNames::FolderNames(std::string path) : path_(std::move(path)) {
-  listed_ = true;  // so that the names read are added; a folder that cannot be read calls nothing
-  listed_ = platform::ForEachName(path_, [this](std::string_view name) { Add(name); });
-}
-
-template <typename Each>
-void FolderNames::ForEachLike(std::string_view name, Each each) const {
-  if (slots_.empty()) return;
-  const uint64_t hash = HashOf(name);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
-    const Entry& e = entries_[slots_[i] - 1];
-    if (e.live && e.hash == hash && platform::EqualsIgnoringAsciiCase(NameOf(e), name)) each(e);
+  std::vector<Slot> read;
+  listed_ = platform::ForEachName(path_, [&](std::string_view name) {
+    read.push_back(Slot{HashOf(name), static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), true, true});
+    names_.append(name);
+  });
+  std::size_t size = 16;
+  while (size < (read.size() + 1) * 3) size *= 2;
+  slots_.assign(size, Slot{});
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (i + kPrefetchDistance < read.size()) __builtin_prefetch(&slots_[read[i + kPrefetchDistance].hash & (size - 1)], 1);
+    Insert(read[i]);
   }
 }
 
-bool FolderNames::Has(std::string_view name) const {
+FolderNames::Found FolderNames::Look(std::string_view name, uint32_t hash) const {
+  Found found;
   if (!listed_) {
+    // An unread folder tells nothing of other letter cases.
     const std::string key(name);
-    if (const auto changed = changes_.find(key); changed != changes_.end()) return changed->second;
-    return platform::EntryExists(path_ + key);
+    const auto changed = changes_.find(key);
+    found.exact = changed != changes_.end() ? changed->second : platform::EntryExists(path_ + key);
+    found.like = found.exact ? 1 : 0;
+    return found;
   }
-  bool found = false;
-  ForEachLike(name, [&](const Entry& e) { found = found || NameOf(e) == name; });
+  if (slots_.empty()) return found;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask; slots_[i].used; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.hash != hash || !slot.live) continue;
+    const std::string_view entry = NameOf(slot);
+    if (!platform::EqualsIgnoringAsciiCase(entry, name)) continue;
+    ++found.like;
+    found.exact = found.exact || entry == name;
+  }
   return found;
 }
 
-std::size_t FolderNames::CountLike(std::string_view name) const {
-  // An unread folder tells nothing of other letter cases.
-  if (!listed_) return Has(name) ? 1 : 0;
-  std::size_t count = 0;
-  ForEachLike(name, [&](const Entry&) { ++count; });
-  return count;
-}
-
-void FolderNames::Add(std::string_view name) {
+void FolderNames::Add(std::string_view name, uint32_t hash) {
   if (!listed_) {
     changes_[std::string(name)] = true;
     return;
   }
   if ((used_slots_ + 1) * 2 > slots_.size()) Grow();
-  entries_.push_back(Entry{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size()), HashOf(name), true});
+  // Names are file names, far shorter than 64 KiB.
+  Insert(Slot{hash, static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), true, true});
   names_.append(name);
-  Insert(static_cast<uint32_t>(entries_.size() - 1));
 }
 
-void FolderNames::Remove(std::string_view name) {
+void FolderNames::Remove(std::string_view name, uint32_t hash) {
   if (!listed_) {
     changes_[std::string(name)] = false;
     return;
   }
   if (slots_.empty()) return;
-  const uint64_t hash = HashOf(name);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
-    Entry& e = entries_[slots_[i] - 1];
-    if (e.live && e.hash == hash && NameOf(e) == name) {
-      e.live = false;  // its slot stays taken, so the probes beyond it still reach theirs
+  for (std::size_t i = hash & mask; slots_[i].used; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.hash == hash && slot.live && NameOf(slot) == name) {
+      slot.live = false;
+      --live_slots_;
       return;
     }
   }
 }
 
-void FolderNames::Insert(uint32_t entry) {
+void FolderNames::Insert(const Slot& slot) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = entries_[entry].hash & mask;
-  while (slots_[i] != 0) i = (i + 1) & mask;
-  slots_[i] = entry + 1;
+  std::size_t i = slot.hash & mask;
+  while (slots_[i].used) i = (i + 1) & mask;
+  slots_[i] = slot;
   ++used_slots_;
+  ++live_slots_;
 }
 
 void FolderNames::Grow() {
-  std::size_t live = 0;
-  for (const Entry& e : entries_) live += e.live ? 1 : 0;
   std::size_t size = 16;
-  while (size < (live + 1) * 4) size *= 2;
-  slots_.assign(size, 0);
-  used_slots_ = 0;
-  for (uint32_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].live) Insert(i);
+  while (size < (live_slots_ + 1) * 3) size *= 2;
+  std::vector<Slot> old(size, Slot{});
+  old.swap(slots_);
+  used_slots_ = live_slots_ = 0;
+  for (const Slot& slot : old)
+    if (slot.used && slot.live) Insert(slot);
 }
 
 // --- The check ---------------------------------------------------------------------------
 
 namespace {
 
-// One ren line: its names as the interpreter read them, for the console, and as the
-// file system keeps them, for the judging; views into the check's arena.
+// One ren line, judged: its names as the file system keeps them (views into the
+// check's arena), and the folder they are in.
 struct Rename {
   uint32_t folder;
-  uint32_t path, path_length, new_name, new_name_length;  // as read ("%%" as "%")
-  uint32_t source, source_length, target, target_length;  // as names on disk
-  bool interpreted;  // false when the names hold what no name on disk can
+  uint32_t source, source_length, target, target_length;
+  uint32_t source_hash, target_hash;  // FolderNames::HashOf
+  bool interpreted;                   // false when the names hold what no name on disk can
 };
 
-// The text between the quotes of a name in a batch line, "%%" read as "%".
-void AppendUnescaped(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+// The two quoted names of a ren line of ours, as they stand (IsRenameLine holds).
+std::pair<std::string_view, std::string_view> QuotedNames(std::string_view line) {
+  constexpr std::size_t kHead = 5;  // ren "
+  const std::size_t middle = line.find('"', kHead);
+  return {line.substr(kHead, middle - kHead), line.substr(middle + 3, line.size() - middle - 4)};
+}
+
+// A name between the quotes of a batch line, "%%" read as "%", into `out`.
+void Unescape(std::string_view text, std::string& out) {
+  std::size_t percent = text.find('%');
+  if (percent == std::string_view::npos) {
+    out.assign(text);
+    return;
+  }
+  out.assign(text.substr(0, percent));
+  for (std::size_t i = percent; i < text.size(); ++i) {
     out += text[i];
     if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
   }
@@ -151,54 +163,51 @@ class Check {
  public:
   explicit Check(bool interpreter_failed) : interpreter_failed_(interpreter_failed) {}
 
-  // Takes one line of the script; lines that are no ren line of ours are passed over.
+  // Takes one ren line of ours.
   void AddLine(std::string_view line) {
-    if (!IsRenameLine(line)) return;
-    constexpr std::size_t kHead = 5;  // ren "
-    const std::size_t middle = line.find('"', kHead);
-    const std::string_view quoted_path = line.substr(kHead, middle - kHead);
-    const std::string_view quoted_name = line.substr(middle + 3, line.size() - middle - 4);
+    const auto [quoted_path, quoted_name] = QuotedNames(line);
+    Unescape(quoted_path, path_);
+    Unescape(quoted_name, new_name_);
     Rename r{};
-    r.path = Mark();
-    AppendUnescaped(arena_, quoted_path);
-    r.path_length = Mark() - r.path;
-    r.new_name = Mark();
-    AppendUnescaped(arena_, quoted_name);
-    r.new_name_length = Mark() - r.new_name;
-    const std::optional<platform::InterpretedPath> source = platform::PathAsInterpreted(Text(r.path, r.path_length));
-    const std::optional<platform::InterpretedPath> target =
-        platform::PathAsInterpreted(Text(r.new_name, r.new_name_length));
     // A new name with a directory part is no name in the source's folder: no
     // interpreter renames to it.
-    r.interpreted = source && target && target->directory.empty() && !source->name.empty();
+    r.interpreted = platform::PathAsInterpreted(path_, source_) && platform::PathAsInterpreted(new_name_, target_) &&
+                    target_.directory.empty() && !source_.name.empty();
     if (r.interpreted) {
-      r.folder = FolderOf(source->directory);
+      r.folder = FolderOf(source_.directory);
       r.source = Mark();
-      arena_ += source->name;
+      arena_ += source_.name;
       r.source_length = Mark() - r.source;
       r.target = Mark();
-      arena_ += target->name;
+      arena_ += target_.name;
       r.target_length = Mark() - r.target;
+      r.source_hash = FolderNames::HashOf(source_.name);
+      r.target_hash = FolderNames::HashOf(target_.name);
     }
     renames_.push_back(r);
   }
 
-  ScriptCheck Finish() {
-    ScriptCheck result;
-    result.renames = renames_.size();
+  std::size_t renames() const { return renames_.size(); }
+
+  // The renames not done, by their place among the ren lines, in the script's order.
+  std::vector<std::pair<std::size_t, NotDone>> Finish() {
     std::vector<std::pair<std::size_t, NotDone>> not_done;
     bool done_later = false;
     for (std::size_t i = renames_.size(); i-- > 0;) {
+      if (i >= kPrefetchDistance) {
+        const Rename& ahead = renames_[i - kPrefetchDistance];
+        if (ahead.interpreted) {
+          const FolderNames& folder = *folders_[ahead.folder];
+          __builtin_prefetch(folder.PlaceOf(ahead.target_hash));
+          __builtin_prefetch(folder.PlaceOf(ahead.source_hash));
+        }
+      }
       const std::optional<NotDone> reason = Judge(renames_[i], done_later);
       if (reason) not_done.emplace_back(i, *reason);
       else done_later = true;
     }
-    for (auto it = not_done.rbegin(); it != not_done.rend(); ++it) {
-      const Rename& r = renames_[it->first];
-      result.not_done.push_back(RenameNotDone{std::string(Text(r.path, r.path_length)),
-                                              std::string(Text(r.new_name, r.new_name_length)), it->second});
-    }
-    return result;
+    std::reverse(not_done.begin(), not_done.end());
+    return not_done;
   }
 
  private:
@@ -225,44 +234,79 @@ class Check {
     FolderNames& folder = *folders_[r.folder];
     const std::string_view source = Text(r.source, r.source_length), target = Text(r.target, r.target_length);
     if (source == target) {
-      if (folder.Has(target)) return std::nullopt;
+      if (folder.Look(target, r.target_hash).exact) return std::nullopt;
       return NotDone::kNotFound;
     }
     // A change of letter case alone: the file, under its new name, is like the source.
     const bool case_only = platform::EqualsIgnoringAsciiCase(source, target);
-    const bool target_there = folder.Has(target);
-    const std::size_t itself = case_only && target_there ? 1 : 0;
-    const bool source_there = folder.Has(source) || folder.CountLike(source) > itself;
-    if (target_there && !source_there) {
-      folder.Remove(target);
-      folder.Add(source);
+    const FolderNames::Found at_target = folder.Look(target, r.target_hash);
+    const FolderNames::Found at_source = folder.Look(source, r.source_hash);
+    const std::size_t itself = case_only && at_target.exact ? 1 : 0;
+    const bool source_there = at_source.exact || at_source.like > itself;
+    if (at_target.exact && !source_there) {
+      folder.Remove(target, r.target_hash);
+      folder.Add(source, r.source_hash);
       return std::nullopt;
     }
     if (!source_there) return NotDone::kNotFound;
-    if (folder.CountLike(target) > (case_only ? 1u : 0u)) return NotDone::kNewNameExists;
+    if (at_target.like > (case_only ? 1u : 0u)) return NotDone::kNewNameExists;
     return interpreter_failed_ && !done_later ? NotDone::kInterpreterEnded : NotDone::kRefused;
   }
 
   bool interpreter_failed_;
+  std::string path_, new_name_;                // kept from line to line
+  platform::InterpretedPath source_, target_;  // likewise
   std::string arena_;
   std::vector<Rename> renames_;
   std::vector<std::unique_ptr<FolderNames>> folders_;
   std::unordered_map<std::string, uint32_t> by_spelling_, by_identity_;
 };
 
+// Calls `each` with every ren line of ours in the script, from its first line on;
+// false, with the code pending, on a read error.
+template <typename Each>
+bool ForEachRenameLine(platform::TextFile& script, Each each) {
+  script.Reread();
+  script.ReadLineView(toolbox::Str255::kMaxLength);  // "@Echo Off"
+  while (!platform::IoErrorPending() && !script.AtEndOfBytes()) {
+    const std::string_view line = script.ReadLineView(kMaxRenameLine);
+    if (!platform::IoErrorPending() && IsRenameLine(line)) each(line);
+  }
+  return !platform::IoErrorPending();
+}
+
 }  // namespace
 
 ScriptCheck CheckScriptRun(platform::TextFile& script, bool interpreter_failed) {
-  ScriptCheck failed;
-  script.Reread();
-  script.ReadLineView(toolbox::Str255::kMaxLength);  // "@Echo Off"
+  ScriptCheck result;
   Check check(interpreter_failed);
-  while (!platform::IoErrorPending() && !script.AtEndOfBytes()) check.AddLine(script.ReadLineView(kMaxRenameLine));
-  if (const uint16_t code = platform::TakeIoError()) {
-    failed.read_error = code;
-    return failed;
+  if (!ForEachRenameLine(script, [&](std::string_view line) { check.AddLine(line); })) {
+    result.read_error = platform::TakeIoError();
+    return result;
   }
-  return check.Finish();
+  result.renames = check.renames();
+  const std::vector<std::pair<std::size_t, NotDone>> not_done = check.Finish();
+  if (not_done.empty()) return result;
+  // The names as the lines hold them are read again for the few not done, rather
+  // than kept for every line.
+  std::size_t index = 0;
+  auto next = not_done.begin();
+  const bool read = ForEachRenameLine(script, [&](std::string_view line) {
+    if (next != not_done.end() && next->first == index) {
+      const auto [quoted_path, quoted_name] = QuotedNames(line);
+      RenameNotDone rename{{}, {}, next->second};
+      Unescape(quoted_path, rename.path);
+      Unescape(quoted_name, rename.new_name);
+      result.not_done.push_back(std::move(rename));
+      ++next;
+    }
+    ++index;
+  });
+  if (!read) {
+    result.not_done.clear();
+    result.read_error = platform::TakeIoError();
+  }
+  return result;
 }
 
 }  // namespace tool

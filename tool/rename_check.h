@@ -36,31 +36,52 @@ class FolderNames {
   // Reads the folder `path` (empty: the current one, else ending in a separator).
   explicit FolderNames(std::string path);
 
-  bool Has(std::string_view name) const;                // exactly this name
-  std::size_t CountLike(std::string_view name) const;   // names equal to it regardless of case
-  void Add(std::string_view name);
-  void Remove(std::string_view name);                   // the name exactly
+  struct Found {
+    bool exact = false;    // this name, byte for byte
+    std::size_t like = 0;  // names equal to it regardless of case, itself included
+  };
+  // The hash a name is filed under; the calls below take it, so that a name looked up
+  // several times is hashed once.
+  static uint32_t HashOf(std::string_view name);
+  Found Look(std::string_view name, uint32_t hash) const;
+  void Add(std::string_view name, uint32_t hash);
+  void Remove(std::string_view name, uint32_t hash);  // the name exactly
+  // Where a look-up of a name begins, for the caller to bring into the cache early
+  // (__builtin_prefetch, which never faults, so nullptr will do): a look-up in a large
+  // folder is a cache miss, which asking early hides. The hint must stand in the
+  // caller's own loop: a function that does nothing but hint counts for the compiler
+  // as doing nothing, and its calls go.
+  const void* PlaceOf(uint32_t hash) const {
+    return slots_.empty() ? nullptr : &slots_[hash & (slots_.size() - 1)];
+  }
+
+  Found Look(std::string_view name) const { return Look(name, HashOf(name)); }
+  bool Has(std::string_view name) const { return Look(name).exact; }
+  std::size_t CountLike(std::string_view name) const { return Look(name).like; }
+  void Add(std::string_view name) { Add(name, HashOf(name)); }
+  void Remove(std::string_view name) { Remove(name, HashOf(name)); }
 
  private:
-  struct Entry {
-    uint32_t offset, length;
-    uint64_t hash;
-    bool live;
+  // A name's place in the table: its hash, so that a look-up passes other names
+  // without reading them, and where its bytes are.
+  struct Slot {
+    uint32_t hash;
+    uint32_t offset;  // in names_
+    uint16_t length;
+    bool used;  // false: free, where probes stop
+    bool live;  // false: removed (the slot stays used, so probes beyond it go on)
   };
-  static uint64_t HashOf(std::string_view name);
-  std::string_view NameOf(const Entry& e) const { return std::string_view(names_).substr(e.offset, e.length); }
-  // Calls `each` with every live entry equal to `name` regardless of case.
-  template <typename Each>
-  void ForEachLike(std::string_view name, Each each) const;
-  void Insert(uint32_t entry);
+  std::string_view NameOf(const Slot& slot) const {
+    return std::string_view(names_).substr(slot.offset, slot.length);
+  }
+  void Insert(const Slot& slot);
   void Grow();
 
   std::string path_;
   bool listed_ = false;
-  std::string names_;             // every name added, one after the other
-  std::vector<Entry> entries_;
-  std::vector<uint32_t> slots_;   // entry index + 1, 0 when free; open addressing
-  std::size_t used_slots_ = 0;
+  std::string names_;  // every name added, one after the other
+  std::vector<Slot> slots_;  // open addressing, linear probing
+  std::size_t used_slots_ = 0, live_slots_ = 0;
   // Where the folder cannot be read: names added (true) or removed (false) since.
   std::unordered_map<std::string, bool> changes_;
 };

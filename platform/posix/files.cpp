@@ -175,11 +175,47 @@ std::optional<FoundDirectory> FindDirectory(std::string_view dir) {
   return std::nullopt;
 }
 
-std::optional<InterpretedPath> PathAsInterpreted(std::string_view script_text) {
+bool PathAsInterpreted(std::string_view script_text, InterpretedPath& path) {
   // sonvia-cmd takes names as they are; "/" alone separates.
   const std::size_t slash = script_text.rfind('/');
   const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
-  return InterpretedPath{std::string(script_text.substr(0, name_start)), std::string(script_text.substr(name_start))};
+  path.directory.assign(script_text.substr(0, name_start));
+  path.name.assign(script_text.substr(name_start));
+  return true;
+}
+
+std::vector<std::string> EntriesNamedLike(std::string_view name) {
+  std::vector<std::string> found;
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (IsAsciiLetter(name[i])) letters.push_back(i);
+  // Up to 2^10 spellings, each a look-up that costs what a few entries of a listing
+  // do: far less than the listing of a large folder, and the same for a small one.
+  constexpr std::size_t kMostLetters = 10;
+  if (letters.size() > kMostLetters) {
+    ForEachName("", [&](std::string_view entry) {
+      if (EqualsIgnoringAsciiCase(entry, name)) found.emplace_back(entry);
+    });
+    std::stable_partition(found.begin(), found.end(), [&](const std::string& entry) { return entry == name; });
+    return found;
+  }
+  // The spelling as given first: mask 0. A file system that ignores case finds one
+  // entry under every spelling; it counts once.
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  std::string spelling(name);
+  for (std::size_t mask = 0; mask < (std::size_t{1} << letters.size()); ++mask) {
+    for (std::size_t bit = 0; bit < letters.size(); ++bit) {
+      const char c = name[letters[bit]];
+      spelling[letters[bit]] = (mask >> bit & 1) != 0 ? static_cast<char>(c ^ 0x20) : c;
+    }
+    struct stat st;
+    if (fstatat(AT_FDCWD, spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+    seen.push_back(id);
+    found.push_back(spelling);
+  }
+  return found;
 }
 
 void OpenStandardOutput() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/file_faults.h"
@@ -109,35 +110,53 @@ std::optional<FoundDirectory> FindDirectory(std::string_view dir) {
 
 namespace {
 
-// The script's bytes as cmd.exe reads them, in the ANSI code page of the A calls.
-std::optional<std::string> NamesFromInterpreterCodePage(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return std::string(text);  // ASCII is the same in every code page
+// The script's bytes as cmd.exe reads them, in the ANSI code page of the A calls, into
+// `names`; false when a character has no place there.
+bool NamesFromInterpreterCodePage(std::string_view text, std::string& names) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    names.assign(text);  // ASCII is the same in every code page
+    return true;
+  }
   const UINT script_page = GetConsoleCP() != 0 ? GetConsoleCP() : GetOEMCP();
   const int size = static_cast<int>(text.size());
   std::wstring wide(text.size(), L'\0');
   const int wide_length = MultiByteToWideChar(script_page, 0, text.data(), size, wide.data(), size);
-  if (wide_length <= 0) return std::nullopt;
-  std::string names(text.size() * 2, '\0');
+  if (wide_length <= 0) return false;
+  names.resize(text.size() * 2);
   BOOL lost = FALSE;
   const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, names.data(),
                                          static_cast<int>(names.size()), nullptr, &lost);
-  if (length <= 0 || lost) return std::nullopt;
+  if (length <= 0 || lost) return false;
   names.resize(static_cast<std::size_t>(length));
-  return names;
+  return true;
 }
 
 }  // namespace
 
-std::optional<InterpretedPath> PathAsInterpreted(std::string_view script_text) {
-  std::optional<std::string> text = NamesFromInterpreterCodePage(script_text);
-  if (!text) return std::nullopt;
-  const std::size_t separator = text->find_last_of("\\/:");
+bool PathAsInterpreted(std::string_view script_text, InterpretedPath& path) {
+  if (!NamesFromInterpreterCodePage(script_text, path.name)) return false;
+  const std::size_t separator = path.name.find_last_of("\\/:");
   const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
-  InterpretedPath path{text->substr(0, name_start), text->substr(name_start)};
+  path.directory.assign(path.name, 0, name_start);
+  path.name.erase(0, name_start);
   // Win32 drops what a name ends in of blanks and dots.
   while (!path.name.empty() && (path.name.back() == ' ' || path.name.back() == '.')) path.name.pop_back();
-  return path;
+  return true;
+}
+
+std::vector<std::string> EntriesNamedLike(std::string_view name) {
+  // Without a wildcard the search finds the name regardless of case (under Wine, in a
+  // Unix folder, each entry that matches).
+  std::vector<std::string> found;
+  const std::string pattern(name);
+  WIN32_FIND_DATAA data{};
+  const win32::ScopedFindHandle find(FindFirstFileA(pattern.c_str(), &data));
+  if (!find.valid()) return found;
+  do {
+    if (EqualsIgnoringAsciiCase(data.cFileName, name)) found.emplace_back(data.cFileName);
+  } while (FindNextFileA(find.get(), &data));
+  std::stable_partition(found.begin(), found.end(), [&](const std::string& entry) { return entry == name; });
+  return found;
 }
 
 void OpenStandardOutput() {
