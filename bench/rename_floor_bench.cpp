@@ -13,19 +13,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-// A name between the quotes of a batch line, "%%" read as "%".
-std::string Unescaped(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
-  }
-  return out;
-}
-
-}  // namespace
+#include "tool/convert.h"
+#include "tool/rename_check.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -37,13 +26,10 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("ren \"", 0) != 0) continue;
-    const std::size_t middle = line.find("\" \"", 5);
-    if (middle == std::string::npos) continue;
-    const std::string source = Unescaped(line.substr(5, middle - 5));
+    if (!tool::IsRenameLine(line)) continue;
+    const auto [source, name] = tool::NamesOfRenameLine(line);
     const std::size_t slash = source.rfind('/');
-    renames.emplace_back(source, source.substr(0, slash == std::string::npos ? 0 : slash + 1) +
-                                     Unescaped(line.substr(middle + 3, line.size() - middle - 4)));
+    renames.emplace_back(source, source.substr(0, slash == std::string::npos ? 0 : slash + 1) + name);
   }
   const auto start = std::chrono::steady_clock::now();
   std::size_t failed = 0;

@@ -277,6 +277,14 @@ bool ForEachRenameLine(platform::TextFile& script, Each each) {
 
 }  // namespace
 
+std::pair<std::string, std::string> NamesOfRenameLine(std::string_view line) {
+  const auto [quoted_path, quoted_name] = QuotedNames(line);
+  std::pair<std::string, std::string> names;
+  Unescape(quoted_path, names.first);
+  Unescape(quoted_name, names.second);
+  return names;
+}
+
 ScriptCheck CheckScriptRun(platform::TextFile& script, bool interpreter_failed) {
   ScriptCheck result;
   Check check(interpreter_failed);
@@ -293,11 +301,8 @@ ScriptCheck CheckScriptRun(platform::TextFile& script, bool interpreter_failed) 
   auto next = not_done.begin();
   const bool read = ForEachRenameLine(script, [&](std::string_view line) {
     if (next != not_done.end() && next->first == index) {
-      const auto [quoted_path, quoted_name] = QuotedNames(line);
-      RenameNotDone rename{{}, {}, next->second};
-      Unescape(quoted_path, rename.path);
-      Unescape(quoted_name, rename.new_name);
-      result.not_done.push_back(std::move(rename));
+      auto [path, new_name] = NamesOfRenameLine(line);
+      result.not_done.push_back(RenameNotDone{std::move(path), std::move(new_name), next->second});
       ++next;
     }
     ++index;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/text_file.h"
@@ -97,6 +98,10 @@ struct ScriptCheck {
   std::size_t renames = 0;  // the ren lines of the script
   std::vector<RenameNotDone> not_done;  // in the order of the script
 };
+
+// The two names of a ren line of ours (IsRenameLine holds), as an interpreter reads
+// them: "%%" as "%".
+std::pair<std::string, std::string> NamesOfRenameLine(std::string_view line);
 
 // Reads the script back from its first byte through `script`, an open file, and
 // tells which of its ren lines the interpreter did not carry out. A line was done when
