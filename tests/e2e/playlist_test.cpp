@@ -25,6 +25,7 @@ extern char** environ;
 #endif
 
 #include "tests/support/test_support.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -867,6 +868,26 @@ TEST(PlaylistMode, ASignalDuringTheScanLeavesNoScript) {
     EXPECT_EQ(r.out, "status " + std::to_string(128 + number) + "\n") << name << r.err;
     EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{}) << name;
   }
+}
+
+// Ctrl+C in a terminal during the scan: the console has its own handler there, which
+// gives the terminal back; both run, the script goes, and the run ends by the signal.
+TEST(PlaylistMode, CtrlCInATerminalDuringTheScanLeavesNoScriptAndTheTerminalNormal) {
+  using testing_support::ShellQuoted;
+  if (!testing_support::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir, out;
+  testing_support::TmuxSession tmux("trap true INT; cd " + ShellQuoted(dir.path()) + " && COMSPEC= " +
+                                        ShellQuoted(BuildProgram("sonvia")) + " /dev/zero; " +
+                                        testing_support::ExitCodeInto(out / "rc") +
+                                        testing_support::SttyInto(out / "stty") + " sleep 60",
+                                    80, 24);
+  ASSERT_TRUE(tmux.ok());
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return std::filesystem::exists(dir / "Kalvo.Bat"); }));
+  tmux.SendKeys({"C-c"});
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return ReadFile(out / "stty").has_value(); })) << tmux.Capture();
+  EXPECT_EQ(std::atoi(ReadFile(out / "rc")->c_str()), 130);
+  EXPECT_TRUE(testing_support::NormalMode(*ReadFile(out / "stty"))) << *ReadFile(out / "stty");
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
 }
 #endif
 
