@@ -107,7 +107,8 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& s
   if (toolbox::LastIoError() != 0) return Fatal(Str255("File access error: ") + kScriptMessageName);
   {
     // A left-behind script is replaced by renaming the new one over it, never deleted
-    // or emptied through its name: a link of that name then goes, not what it leads to.
+    // or emptied through its name: where a link shows as a plain file (under Wine) the
+    // link goes, not what it leads to.
     HeldFiles held;
     if (const std::optional<Str255> error = HoldLeftBehindScripts(held)) return Fatal(*error);
     if (!held.empty()) script.Assign(held.front()->name());
