@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cell_model.h"
-#include "platform/posix/terminal_screen.h"
+#include "platform/console/cell_model.h"
+#include "platform/console/posix/terminal_screen.h"
 
 namespace {
 

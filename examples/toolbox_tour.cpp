@@ -118,7 +118,7 @@ int main() {
     console.WriteLine("toolbox-tour needs a console of at least 80 x 25.");
     toolbox::Halt(1);
   }
-  console.WriteImage(platform::ScreenImage{});  // a blank screen to draw on
+  console.Clear();  // a blank screen to draw on, all of it on a larger one too
   DrawHeader();
   DrawFrames();
   DrawColours();

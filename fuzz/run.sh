@@ -20,7 +20,8 @@ cd "$root"
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(title_conversion directory_name command_line text_file toolbox_strings)
+[ ${#targets[@]} -gt 0 ] || targets=(title_conversion directory_name command_line text_file toolbox_strings
+  playlist_encoding)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
@@ -40,7 +41,7 @@ playlist_seeds() {
     n=$((n + 1))
     case "$1" in
       # Whole playlists: a file's bytes as they are.
-      text_file) cp -- "$f" "$2/$n" ;;
+      text_file | playlist_encoding) cp -- "$f" "$2/$n" ;;
       # Each entry line with its path line, as a small playlist of its own.
       title_conversion)
         awk -v out="$2/$n-" 'BEGIN { RS = "\r\n|\r|\n" }
@@ -58,7 +59,7 @@ playlist_seeds() {
 max_len() {
   case "$1" in
     title_conversion) echo 1024 ;;
-    text_file) echo 8192 ;;
+    text_file | playlist_encoding) echo 8192 ;;
     *) echo 512 ;;
   esac
 }

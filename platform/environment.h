@@ -19,6 +19,11 @@ std::string GetEnv(std::string_view name);
 // The running program's file path, absolute.
 std::string ProgramFilePath();
 
+// The arguments `main` was given after the program's name, as names are carried
+// inside: `argv` itself on POSIX; on Windows those of the wide command line, in UTF-8
+// (there `argv` holds them in the ANSI code page, "?" for every character it lacks).
+std::vector<std::string> MainArguments(int argc, char** argv);
+
 // The program's command-line arguments after its own name, as the system handed them
 // to the program's entry; the ones set by SetProgramArguments while there are such.
 std::vector<std::string> ProgramArguments();

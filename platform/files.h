@@ -34,9 +34,10 @@ std::string AbsolutePath(std::string_view path);
 void MakeDirectory(std::string_view path);
 // Sets the attributes of the file or directory `name` to the read-only, hidden,
 // system and archive bits of `attr` (dir_search.h numbers them), clearing the others.
-// On POSIX only read-only means something: it is the owner's write permission. Like
-// the directory search it reports through DosError (0, or the DOS code of the
-// failure), so a pending I/O error does not hold it back.
+// On POSIX only read-only means something: it is the owner's write permission; a
+// symbolic link is never followed (read-only on a link fails with 5, clearing it
+// changes nothing). Like the directory search it reports through DosError (0, or the
+// DOS code of the failure), so a pending I/O error does not hold it back.
 void SetAttributes(std::string_view name, uint8_t attr);
 // Removes a file; a failure leaves an I/O error pending.
 void EraseFile(std::string_view name);

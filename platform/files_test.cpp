@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "tests/support/test_support.h"
@@ -77,6 +82,39 @@ TEST_F(FilesTest, SetAttributesSetsAndClearsReadOnlyAndReportsThroughDosError) {
   SetAttributes("", 0);
   EXPECT_EQ(DosError(), 2);
 }
+
+#ifndef _WIN32
+// Nothing is changed through a symbolic link: the file it names keeps its permissions.
+TEST_F(FilesTest, SetAttributesNeverFollowsASymbolicLink) {
+  WriteFile(dir_ / "writable.mp3", "x");
+  WriteFile(dir_ / "locked.mp3", "x");
+  ASSERT_EQ(chmod((dir_ / "locked.mp3").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("writable.mp3", (dir_ / "to-writable").c_str()), 0);
+  ASSERT_EQ(symlink("locked.mp3", (dir_ / "to-locked").c_str()), 0);
+  ASSERT_EQ(symlink("gone.mp3", (dir_ / "dangling").c_str()), 0);
+  const struct {
+    const char* what;
+    const char* link;
+    uint8_t attr;
+    uint16_t code;
+  } cases[] = {
+      {"read-only asked of a link", "to-writable", kAttrReadOnly, 5},
+      {"read-only cleared on a link", "to-locked", 0, 0},
+      {"a dangling link", "dangling", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SetAttributes(dir_ / c.link, c.attr);
+    EXPECT_EQ(DosError(), c.code) << c.what;
+  }
+  const auto mode = [&](const char* name) {
+    struct stat st{};
+    return stat((dir_ / name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  EXPECT_EQ(mode("locked.mp3"), 0444u);
+  EXPECT_TRUE(mode("writable.mp3") & S_IWUSR);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "gone.mp3"));
+}
+#endif
 
 #ifdef _WIN32
 TEST_F(FilesTest, SetAttributesTakesHiddenAndSystemOnWindows) {

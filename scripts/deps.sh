@@ -2,7 +2,7 @@
 # Makes sure the packages the build needs are installed: `deps.sh` for the native
 # build and its tests, with `--windows` for the Windows cross-build and Wine too, with
 # `--packaging` for the checks of the manual pages and packages (groff, pkg-config,
-# lintian), with `--fuzz` for the libFuzzer targets (clang and its fuzzer runtime,
+# lintian, unzip, git), with `--fuzz` for the libFuzzer targets (clang and its fuzzer runtime,
 # libclang-rt-dev on Debian 12). Missing ones are installed with apt-get when we are
 # root; otherwise it says which.
 set -euo pipefail
@@ -11,7 +11,7 @@ packages=(cmake g++ tmux googletest libgtest-dev libbenchmark-dev)
 for option in "$@"; do
   case "$option" in
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
-    --packaging) packages+=(groff-base pkgconf lintian) ;;
+    --packaging) packages+=(groff-base pkgconf lintian unzip git) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     *) echo "deps.sh: unknown option $option (--windows, --packaging, --fuzz)" >&2; exit 2 ;;
   esac

@@ -4,6 +4,7 @@
 #   scripts/example.sh            rename through the interpreter (sonvia-cmd)
 #   scripts/example.sh --preview  COMSPEC set to the empty text: nothing is renamed and
 #                                 the rename script Kalvo.Bat is shown instead
+# SONVIA_JOBS caps the build's parallel jobs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -12,8 +13,32 @@ preview=false
 [ "${1:-}" = "--preview" ] && preview=true
 
 bash scripts/deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target sonvia sonvia-cmd >/dev/null
+
+log=$(mktemp "${TMPDIR:-/tmp}/sonvia-example-build-XXXXXX")
+trap 'rm -f -- "$log"' EXIT
+# step COMMAND...: runs COMMAND with its output in $log. A step that is still running
+# after two seconds (the first build takes a minute or so) shows its output from then
+# on, as it comes; a step that fails shows all of it.
+step() {
+  "$@" >"$log" 2>&1 &
+  local pid=$! waited=0 shown=false
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt 20 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    shown=true
+    tail -n +1 -f -s 0.2 --pid="$pid" "$log"
+  fi
+  if ! wait "$pid"; then
+    $shown || cat "$log" >&2
+    echo "example.sh: the build failed: $*" >&2
+    exit 1
+  fi
+}
+echo "Building sonvia and sonvia-cmd (preset default, in build/) ..."
+step cmake --preset default
+step cmake --build --preset default -j "${SONVIA_JOBS:-$(nproc)}" --target sonvia sonvia-cmd
 bin=$root/build/bin
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sonvia-example-XXXXXX")

@@ -85,7 +85,9 @@ if [ -d "$corpus" ]; then
   SONVIA_PLAYLIST_CORPUS=$(cd "$corpus" && pwd)
   export SONVIA_PLAYLIST_CORPUS
 else
-  cannot_run "no playlist corpus at $corpus (set SONVIA_PLAYLIST_CORPUS): its test skips"
+  # Others' files, kept outside the repository: without them only this extra check is
+  # lost, as our own test playlists cover the same traits.
+  cannot_run "the extra check over others' real playlists: no corpus at $corpus (set SONVIA_PLAYLIST_CORPUS; README, Tests)"
 fi
 
 asan=true

@@ -10,113 +10,35 @@ set -euo pipefail
 probe=$1
 not_run="the screen saving in a console"
 source "$(dirname "$0")/tmux-scratch.sh"
-run=$(cd "$(dirname "$0")" && pwd)/wine-run.sh
+scripts=$(cd "$(dirname "$0")" && pwd)
+run=$scripts/wine-run.sh
 failures=0
 
-# The cells of the pane, one row a line, each cell "glyph foreground background bold
-# blink" and a tab between cells: the colour codes of capture-pane -e folded into each
-# cell. The terminal's own colours count as 37 on 40 and cells never drawn as blanks
-# in them: Wine draws the same screen now one way, now the other.
+# The cells of the pane, one row a line, each cell its glyph, a blank and its colours
+# as a DOS attribute byte (pane-cells.awk), a tab between cells; cells never drawn are
+# blanks in the normal colours.
+row_of_cells='
+  function blanks_to(n) { for (; n < columns; n++) out = out (n > 0 ? "\t" : "") "  07" }
+  { n = split_cells($0); out = ""
+    for (k = 1; k <= n; k++) out = out (k > 1 ? "\t" : "") glyph_at[k] " " attr_at[k]
+    blanks_to(n); print out; printed++ }
+  END { for (; printed < rows; printed++) { out = ""; blanks_to(0); print out } }'
 cells() {
-  tmux -S "$socket" capture-pane -p -e -N -t screen | LC_ALL=C awk -v columns="$columns" -v rows="$rows" '
-    function reset() { fg = 37; bg = 40; bold = 0; blink = 0 }
-    function apply(params,   p, n, k, v) {
-      n = split(params, p, ";")
-      if (n == 0) reset()
-      for (k = 1; k <= n; k++) {
-        v = p[k] + 0
-        if (v == 0) reset()
-        else if (v == 1) bold = 1
-        else if (v == 22) bold = 0
-        else if (v == 5) blink = 1
-        else if (v == 25) blink = 0
-        else if (v == 39) fg = 37
-        else if (v == 49) bg = 40
-        else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg = v
-        else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg = v
-        else if ((v == 38 || v == 48) && k + 2 <= n) {
-          if (v == 38) fg = "5;" p[k + 2]; else bg = "5;" p[k + 2]
-          k += 2
-        }
-      }
-    }
-    function cell(glyph) {
-      out = out (count ? "\t" : "") glyph " " fg " " bg " " bold blink
-      count++
-    }
-    BEGIN { reset() }
-    {
-      line = $0; out = ""; count = 0; i = 1; size = length(line)
-      while (i <= size) {
-        c = substr(line, i, 1)
-        if (c == "\033" && substr(line, i + 1, 1) == "[") {
-          j = i + 2
-          while (j <= size && substr(line, j, 1) ~ /[0-9;]/) j++
-          if (substr(line, j, 1) == "m") apply(substr(line, i + 2, j - i - 2))
-          i = j + 1
-          continue
-        }
-        glyph = c
-        for (i++; i <= size && substr(line, i, 1) >= "\200" && substr(line, i, 1) < "\300"; i++)
-          glyph = glyph substr(line, i, 1)
-        cell(glyph)
-      }
-      saved_fg = fg; saved_bg = bg; saved_bold = bold; saved_blink = blink
-      reset()
-      while (count < columns) cell(" ")
-      fg = saved_fg; bg = saved_bg; bold = saved_bold; blink = saved_blink
-      print out
-      printed++
-    }
-    END {
-      reset()
-      for (; printed < rows; printed++) {
-        out = ""; count = 0
-        while (count < columns) cell(" ")
-        print out
-      }
-    }'
+  tmux -S "$socket" capture-pane -p -e -N -t screen |
+    LC_ALL=C awk -v columns="$columns" -v rows="$rows" -f "$scripts/pane-cells.awk" -f <(printf '%s\n' "$row_of_cells")
 }
-cursor() { tmux -S "$socket" display-message -p -t screen '#{cursor_x} #{cursor_y}'; }
+session=screen
 # The cells and, on a last line, the cursor.
 shot() {
   cells
-  cursor
+  pane_cursor
 }
 
-# Waits up to a minute (Wine draws its console slowly) for the probe to reach step $1
-# and writes the shot then to $probe_dir/$1.shot: once the cursor stands where the
-# probe says and the pane has stayed the same for three looks in a row. If it never
-# comes, it says so on standard error and ends the check.
+# Waits for the probe to reach step $1 and for the pane to show it, and writes the shot
+# then to $probe_dir/$1.shot; if it never comes, the check ends.
 step() {
-  local file="$probe_dir/$1" want same=0 last="" now
-  for _ in $(seq 1 600); do
-    [ -f "$file" ] && break
-    sleep 0.1
-  done
-  if [ ! -f "$file" ]; then
-    echo "The probe did not reach the step $1 within a minute." >&2
-    tmux -S "$socket" capture-pane -p -t screen >&2
-    exit 1
-  fi
-  want=$(cat "$file")
-  for _ in $(seq 1 600); do
-    now=$(shot)
-    if [ "$(tail -n 1 <<<"$now")" = "$want" ] && [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      if [ "$same" -ge 2 ]; then
-        printf '%s\n' "$now" > "$probe_dir/$1.shot"
-        return 0
-      fi
-    else
-      same=0
-    fi
-    last=$now
-    sleep 0.1
-  done
-  echo "The pane did not settle at the step $1 (cursor $want) within a minute." >&2
-  tmux -S "$socket" capture-pane -p -t screen >&2
-  exit 1
+  settle_at_step "$probe_dir/$1" || exit 1
+  printf '%s\n' "$shown" > "$probe_dir/$1.shot"
 }
 
 # Waits up to ten seconds for the pane to show the shot $2; $1 says what it should

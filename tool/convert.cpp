@@ -14,6 +14,7 @@
 #include "platform/utf8.h"
 #include "tool/options.h"
 #include "tool/playlist.h"
+#include "tool/script_encoding.h"
 
 namespace tool {
 
@@ -280,8 +281,8 @@ bool IsBareName(std::string_view name, std::string_view path, bool use_underscor
 // Room for a new name as the pass leaves it.
 using NameBuffer = std::array<char, Str255::kMaxLength + kPassSlack>;
 
-// What PutRenameLine decided: the length of the ren line it wrote (0 for none), and
-// for an entry left out the reason and the new name (a view of the caller's buffer).
+// What PutRenameLine decided: the length of the ren line it wrote (0 for none), for
+// an entry left out the reason, and the new name (a view of the caller's buffer).
 struct PutOutcome {
   std::size_t length = 0;
   LeftOut left_out = LeftOut::kNone;
@@ -326,7 +327,7 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   end = PutText(end, "\" \"");
   end = PutBatchText(end, name, name_percent);
   end = PutText(end, "\"");
-  return {static_cast<std::size_t>(end - out), LeftOut::kNone, {}};
+  return {static_cast<std::size_t>(end - out), LeftOut::kNone, name};
 }
 
 }  // namespace
@@ -411,12 +412,23 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   char* line = script.PrepareLine(kMaxRenameLine);
   NameBuffer name;
   const PutOutcome put = PutRenameLine(line, name, joined, title_length, path_line, CurrentConvertOptions());
-  if (put.left_out != LeftOut::kNone) {
-    platform::TheConsole().WriteLine(NotRenamedLine(LeftOutText(put.left_out), path_line, put.name));
+  const ScriptEncoding* encoding = ActiveScriptEncoding();
+  const auto not_renamed = [&](std::string_view reason) {
+    platform::TheConsole().WriteLine(
+        NotRenamedLine(reason, TextInside(encoding, path_line), TextInside(encoding, put.name)));
     return ScanFault::kNone;
-  }
+  };
+  if (put.left_out != LeftOut::kNone) return not_renamed(LeftOutText(put.left_out));
   if (put.length == 0) return ScanFault::kNone;
-  script.CommitLine(put.length);
+  std::size_t length = put.length;
+  // Where the interpreter reads a code page of its own (cmd.exe), the line is written
+  // in it, or not at all.
+  if (encoding != nullptr) {
+    const ScriptLine converted = encoding->Convert(std::string_view(line, length));
+    if (!converted.reason.empty()) return not_renamed(converted.reason);
+    length = converted.line.copy(line, converted.line.size());
+  }
+  script.CommitLine(length);
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   ++RenameCount;
   return ScanFault::kNone;

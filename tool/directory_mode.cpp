@@ -2,9 +2,11 @@
 // underscores or control characters, and one console line per subdirectory.
 #include "tool/directory_mode.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/code_pages.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/files.h"
@@ -21,25 +23,44 @@ namespace {
 
 // Where the conversion must look at a byte: the members of DirBlankSet, and the bytes
 // that may lead a UTF-8 character, which is passed over whole. Folder names stop it
-// every few bytes, where the sixteen-byte search costs more than it saves (bench/
-// convert_bench: 447 ns against 276 ns for a name of 240 bytes), so it takes the
-// plain one.
+// every few bytes, where a sixteen-byte search costs more than it saves (bench/
+// convert_bench: 447 ns against 276 ns for a name of 240 bytes), so it copies byte by
+// byte and looks up each in this set.
 constexpr platform::ByteSet kDirStops =
     DirBlankSet | platform::ByteSet::Where([](uint8_t c) { return c >= 0xC2 && c <= 0xF4; });
 
 }  // namespace
 
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement) {
-  std::string converted(name);
-  const std::size_t n = converted.size();
-  for (std::size_t i = 0; (i += platform::FindFirstPlain(kDirStops, converted.data() + i, n - i)) < n;) {
-    if (const std::size_t length = platform::Utf8SequenceAt(converted, i)) {
+  // Where names are characters rather than bytes (Windows), the byte 255 of the rule is
+  // the character the platform says stands for it, found and written as such.
+  const std::string_view of_255 = platform::NameTextOf255();
+  const char replacement_byte = static_cast<char>(replacement);
+  const std::string_view written = replacement == 255 ? of_255 : std::string_view(&replacement_byte, 1);
+  const std::size_t n = name.size();
+  // Room for every member to grow to what replaces it.
+  std::string converted(n * written.size(), '\0');
+  char* const out = converted.data();
+  std::size_t w = 0;
+  const auto put = [&](std::string_view piece) {
+    std::memcpy(out + w, piece.data(), piece.size());
+    w += piece.size();
+  };
+  for (std::size_t i = 0; i < n;) {
+    if (!kDirStops.Contains(static_cast<uint8_t>(name[i]))) {
+      out[w++] = name[i++];
+      continue;
+    }
+    if (const std::size_t length = platform::Utf8SequenceAt(name, i)) {
+      const std::string_view character = name.substr(i, length);
+      put(character == of_255 ? written : character);
       i += length;
       continue;
     }
-    if (DirBlankSet.Contains(static_cast<uint8_t>(converted[i]))) converted[i] = static_cast<char>(replacement);
+    if (DirBlankSet.Contains(static_cast<uint8_t>(name[i]))) put(written); else out[w++] = name[i];
     ++i;
   }
+  converted.resize(w);
   return converted;
 }
 
@@ -64,8 +85,9 @@ std::vector<std::string> SubdirectoryNames() {
 // True when the current directory holds an entry of that name, of any kind.
 bool EntryExists(const std::string& name) {
   // FileExists takes "?" and "*" as a pattern; such names (possible on POSIX) are
-  // compared with each entry instead.
-  if (name.find_first_of("?*") == std::string::npos) return toolbox::FileExists(name);
+  // compared with each entry instead. The name is taken whole: in UTF-8 a Windows name
+  // may be longer than 255 bytes, and cut it would name nothing.
+  if (name.find_first_of("?*") == std::string::npos) return toolbox::LongFileExists(name);
   platform::DirSearch search;
   for (bool found = search.First("*.*", platform::kAttrAnyFile); found; found = search.Next())
     if (search.entry().name == name) return true;

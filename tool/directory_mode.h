@@ -20,9 +20,11 @@ inline constexpr platform::ByteSet DirBlankSet{{0, 32}, {47, 47}, {95, 95}, {239
 constexpr uint8_t DirReplacementChar(bool use_underscores) { return use_underscores ? '_' : 255; }
 
 // `name` with every member of DirBlankSet replaced by `replacement`, each position
-// looked at once, the length kept. A byte that belongs to a well-formed UTF-8
-// multi-byte character is never replaced: 239 leads many of them, and replacing it
-// would cut the character in two.
+// looked at once, the number of characters kept. A byte that belongs to a well-formed
+// UTF-8 multi-byte character is never replaced: 239 leads many of them, and replacing
+// it would cut the character in two. Where names are characters (Windows, UTF-8
+// inside), byte 255 is the character platform::NameTextOf255 gives (U+00FF), as a
+// member and as the replacement; every other character is kept.
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement);
 
 // Converts the names of the subdirectories of `directory`, taken whole; with the empty

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,14 @@ using testing_support::ListDir;
 using testing_support::MakeDir;
 using testing_support::ScopedCurrentDir;
 using testing_support::ScopedTempDir;
+
+// The rule's byte 255 as names hold it: the byte on POSIX; on Windows, whose names are
+// characters, U+00FF (ÿ) in UTF-8.
+#ifdef _WIN32
+const std::string kY = "\xc3\xbf";
+#else
+const std::string kY = "\xff";
+#endif
 
 struct ConversionCase {
   const char* label;
@@ -44,26 +53,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ConversionCase{"plain", "Rock", "Rock", "Rock"},
         ConversionCase{"empty", "", "", ""},
-        ConversionCase{"blank", "My Music", "My\xffMusic", "My_Music"},
-        ConversionCase{"underscore", "Old_Stuff", "Old\xffStuff", "Old_Stuff"},
-        ConversionCase{"byte_255", "My\xffMusic", "My\xffMusic", "My_Music"},
-        ConversionCase{"control_characters", "Tab\tName\x01\x1f", "Tab\xffName\xff\xff", "Tab_Name__"},
-        ConversionCase{"every_blank_kept_in_place", "  a  b ", "\xff\xff" "a\xff\xff" "b\xff", "__a__b_"},
-        ConversionCase{"slash", "AC/DC", "AC\xff" "DC", "AC_DC"},
+        ConversionCase{"blank", "My Music", "My" + kY + "Music", "My_Music"},
+        ConversionCase{"underscore", "Old_Stuff", "Old" + kY + "Stuff", "Old_Stuff"},
+        ConversionCase{"byte_255", "My" + kY + "Music", "My" + kY + "Music", "My_Music"},
+        ConversionCase{"control_characters", "Tab\tName\x01\x1f", "Tab" + kY + "Name" + kY + kY, "Tab_Name__"},
+        ConversionCase{"every_blank_kept_in_place", "  a  b ", kY + kY + "a" + kY + kY + "b" + kY, "__a__b_"},
+        ConversionCase{"slash", "AC/DC", "AC" + kY + "DC", "AC_DC"},
         // 239 leads well-formed three-byte characters: U+FF2D, U+FEFF, U+FFFF.
-        ConversionCase{"utf8_lead_239", "\xef\xbc\xad" "usic Box", "\xef\xbc\xad" "usic\xff" "Box", "\xef\xbc\xad" "usic_Box"},
-        ConversionCase{"utf8_byte_order_mark", "\xef\xbb\xbf" "A B", "\xef\xbb\xbf" "A\xff" "B", "\xef\xbb\xbf" "A_B"},
+        ConversionCase{"utf8_lead_239", "\xef\xbc\xad" "usic Box", "\xef\xbc\xad" "usic" + kY + "Box", "\xef\xbc\xad" "usic_Box"},
+        ConversionCase{"utf8_byte_order_mark", "\xef\xbb\xbf" "A B", "\xef\xbb\xbf" "A" + kY + "B", "\xef\xbb\xbf" "A_B"},
         ConversionCase{"utf8_max_bmp", "x\xef\xbf\xbf", "x\xef\xbf\xbf", "x\xef\xbf\xbf"},
-        // U+00FF in UTF-8 is not byte 255.
-        ConversionCase{"utf8_y_diaeresis", "My\xc3\xbfMusic", "My\xc3\xbfMusic", "My\xc3\xbfMusic"},
-        ConversionCase{"utf8_four_bytes", "\xf0\x9f\x8e\xb5 Song", "\xf0\x9f\x8e\xb5\xffSong", "\xf0\x9f\x8e\xb5_Song"},
+        // ï is byte 239 in code page 1252, but a character of its own in a name.
+        ConversionCase{"utf8_i_diaeresis", "Na\xc3\xafve Art", "Na\xc3\xafve" + kY + "Art", "Na\xc3\xafve_Art"},
+        ConversionCase{"utf8_four_bytes", "\xf0\x9f\x8e\xb5 Song", "\xf0\x9f\x8e\xb5" + kY + "Song", "\xf0\x9f\x8e\xb5_Song"},
         // A lone 239, or one that starts no well-formed character, is replaced.
-        ConversionCase{"lone_239", "Caf\xef Noir", "Caf\xff\xffNoir", "Caf__Noir"},
-        ConversionCase{"cut_sequence", "Box \xef\xbc", "Box\xff\xff\xbc", "Box__\xbc"},
-        ConversionCase{"bad_continuation", "\xef\xbc" "A", "\xff\xbc" "A", "_\xbc" "A"},
-        ConversionCase{"blank_after_lead", "\xef\xbc ", "\xff\xbc\xff", "_\xbc_"},
+        ConversionCase{"lone_239", "Caf\xef Noir", "Caf" + kY + kY + "Noir", "Caf__Noir"},
+        ConversionCase{"cut_sequence", "Box \xef\xbc", "Box" + kY + kY + "\xbc", "Box__\xbc"},
+        ConversionCase{"bad_continuation", "\xef\xbc" "A", kY + "\xbc" "A", "_\xbc" "A"},
+        ConversionCase{"blank_after_lead", "\xef\xbc ", kY + "\xbc" + kY, "_\xbc_"},
         // 0xED followed by 0xA0 would be a surrogate: not well-formed, and 0xED is no member.
-        ConversionCase{"surrogate_form", "\xed\xa0\x80 x", "\xed\xa0\x80\xffx", "\xed\xa0\x80_x"}),
+        ConversionCase{"surrogate_form", "\xed\xa0\x80 x", "\xed\xa0\x80" + kY + "x", "\xed\xa0\x80_x"}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.label); });
 
 TEST(ConvertDirectoryName, EveryByteValueAloneIsReplacedExactlyWhenInDirBlankSet) {
@@ -75,18 +84,29 @@ TEST(ConvertDirectoryName, EveryByteValueAloneIsReplacedExactlyWhenInDirBlankSet
   }
 }
 
-// The conversion as first written, one position at a time: the scanning one must
-// give the same names.
-std::string ReferenceDirectoryName(std::string name, uint8_t replacement) {
+// The conversion as first written, one position at a time (the character that stands
+// for byte 255 as one more member): the scanning one must give the same names.
+std::string ReferenceDirectoryName(const std::string& name, uint8_t replacement) {
+  const std::string written = replacement == 255 ? kY : std::string(1, static_cast<char>(replacement));
+  std::string converted;
   for (std::size_t i = 0; i < name.size();) {
     if (const std::size_t length = platform::Utf8SequenceAt(name, i)) {
+      const std::string character = name.substr(i, length);
+      converted += character == kY ? written : character;
       i += length;
       continue;
     }
-    if (DirBlankSet.Contains(static_cast<uint8_t>(name[i]))) name[i] = static_cast<char>(replacement);
+    converted += DirBlankSet.Contains(static_cast<uint8_t>(name[i])) ? written : name.substr(i, 1);
     ++i;
   }
-  return name;
+  return converted;
+}
+
+// Characters, a stray byte counting as one.
+std::size_t CharacterCount(const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) i += std::max<std::size_t>(1, platform::Utf8SequenceAt(text, i));
+  return count;
 }
 
 // Every byte value at each offset within and across sixteen-byte steps, at the end,
@@ -96,6 +116,7 @@ TEST(ConvertDirectoryName, EveryByteValueMatchesThePositionByPositionConversion)
     const char byte = static_cast<char>(b);
     std::vector<std::string> names = testing_support::ByteInEveryPlace(byte);
     names.push_back(std::string(1, byte) + "Bc");  // first, too
+    names.push_back(kY + byte + kY);
     for (const bool underscores : {false, true})
       for (const std::string& name : names)
         ASSERT_EQ(ConvertDirectoryName(name, DirReplacementChar(underscores)),
@@ -111,11 +132,12 @@ TEST(DirBlankSet, HoldsExactlyTheThirtySevenBytes) {
 }
 
 TEST(ConvertDirectoryName, IsIdempotent) {
-  for (const std::string name : {"My Music", "Old_Stuff", "Caf\xef Noir", "\xef\xbc\xad a_b\xff", "Box \xef\xbc"}) {
+  for (const std::string& name :
+       std::vector<std::string>{"My Music", "Old_Stuff", "Caf\xef Noir", "\xef\xbc\xad a_b" + kY, "Box \xef\xbc"}) {
     for (const bool underscores : {false, true}) {
       const std::string once = ConvertDirectoryName(name, DirReplacementChar(underscores));
       EXPECT_EQ(ConvertDirectoryName(once, DirReplacementChar(underscores)), once) << name;
-      EXPECT_EQ(once.size(), std::string(name).size());
+      EXPECT_EQ(CharacterCount(once), CharacterCount(name));
     }
   }
 }
@@ -146,7 +168,7 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryI
   EXPECT_EQ(platform::CurrentDirectory(), before);
   const std::string& out = Output();
   // The interpreter could not be started: a non-zero figure before " (dos)".
-  EXPECT_EQ(out.rfind("My Music -> My\xffMusic  Res=0 (io)/", 0), 0u) << out;
+  EXPECT_EQ(out.rfind("My Music -> My" + kY + "Music  Res=0 (io)/", 0), 0u) << out;
   EXPECT_EQ(out.find("0 (io)/0 (dos)"), std::string::npos) << out;
   EXPECT_EQ(out.substr(out.size() - 8), " (dos)\r\n");
   EXPECT_EQ(ListDir(dir_ / "music"), std::vector<std::string>{"My Music/"});

@@ -1,8 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
 #include "tool/program.h"
 
-int main(int argc, char** argv) {
-  tool::RealMain(std::vector<std::string>(argv + 1, argv + argc));
-}
+int main(int argc, char** argv) { tool::RealMain(platform::MainArguments(argc, argv)); }

@@ -20,6 +20,7 @@
 #include "tool/options.h"
 #include "tool/program.h"
 #include "tool/rename_check.h"
+#include "tool/script_encoding.h"
 #include "toolbox/essentials.h"
 
 namespace tool {
@@ -102,6 +103,10 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& s
   if (toolbox::LastIoError() != 0) return Fatal("File access error: " + playlist_name);
   playlist.Reset();
   if (toolbox::LastIoError() != 0) return Fatal("File open error: " + playlist_name);
+  // Where the interpreter reads a code page of its own, the playlist's encoding is
+  // decided here, once, before the scan, and its lines are written in that code page.
+  const ScopedScriptEncoding encoding(playlist_name);
+  if (!encoding.ok()) return Fatal("File read error: " + playlist_name);
 
   script.Assign(kScriptName);
   if (toolbox::LastIoError() != 0) return Fatal(Str255("File access error: ") + kScriptMessageName);

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/console.h"
-#include "platform/virtual/console.h"
+#include "platform/console/virtual/console.h"
 #include "tests/support/scoped_console.h"
 
 namespace toolbox::testing_console {

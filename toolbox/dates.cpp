@@ -125,13 +125,16 @@ double SecondsSinceMidnight() {
 }
 
 Str255 DurationStr(double seconds) {
-  if (!std::isfinite(seconds)) return Str255();
-  if (seconds < 0) return "-" + DurationStr(-seconds);
-  // Beyond 2^31 seconds (68 years) the whole seconds no longer fit the count.
-  if (seconds > 2147483647.0) seconds = 2147483647.0;
-  const auto whole = static_cast<int32_t>(seconds);
-  const auto hundredths = static_cast<int32_t>((seconds - whole) * 100);
-  return Str255(TwoDigits(whole / 60) + ":" + TwoDigits(whole % 60) + "." + TwoDigits(hundredths));
+  // The whole seconds are counted in 64 bits; from 2^63 on (or not a number) no count
+  // holds them, and no text is better than a wrong one.
+  const double length = std::fabs(seconds);
+  if (!(length < 9223372036854775808.0)) return Str255();
+  const double whole = std::trunc(length);
+  const auto count = static_cast<int64_t>(whole);
+  const auto hundredths = static_cast<int64_t>((length - whole) * 100);
+  const std::string text = TwoDigits(count / 60) + ":" + TwoDigits(count % 60) + "." + TwoDigits(hundredths);
+  // What is cut to zero has no sign.
+  return Str255(seconds < 0 && (count != 0 || hundredths != 0) ? "-" + text : text);
 }
 
 Str255 GroupedIntStr(int16_t value) { return RemoveSpaces(GroupedLongStr(value)); }

@@ -55,7 +55,9 @@ double SecondsSinceMidnight();
 
 // A duration as MM:SS.hh, the minutes not carried into hours (3600 gives 60:00.00) and
 // written in full from 100 on; a negative duration gets "-" before the text of its
-// length. The hundredths are cut, not rounded.
+// length, unless that text is 00:00.00. The hundredths are cut, not rounded. The whole
+// seconds are counted in 64 bits: from 2^63 seconds on, and for what is not a number,
+// the empty text.
 Str255 DurationStr(double seconds);
 
 // Numbers with "." between groups of three digits. Below 1000, every negative number

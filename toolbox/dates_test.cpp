@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/virtual/clock.h"
+#include "tests/support/test_support.h"
 
 namespace toolbox {
 
@@ -209,43 +213,110 @@ TEST(ClockTextsTest, PackedNowTakesDateAndTimeFromOneReading) {
   EXPECT_EQ(PackedNow(), PackDateTime({2001, 3, 6, 0, 0, 0}));
 }
 
-// The C library's local date as DD.MM.YYYY.
-std::string LibraryDate() {
-  const std::time_t now = std::time(nullptr);
-  char text[32];
-  std::strftime(text, sizeof text, "%d.%m.%Y", std::localtime(&now));
+// The C library's local time at `when`, broken down.
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &when);
+#else
+  localtime_r(&when, &local);
+#endif
+  return local;
+}
+
+// LongDateStr's form of a broken-down date, from the C library's own fields.
+std::string LibraryLongDate(const std::tm& t) {
+  static const char* const kMonths[] = {"Jan.", "Feb.", "M\x84rz", "April", "Mai",  "Juni",
+                                        "Juli", "Aug.", "Sep.",     "Okt.",  "Nov.", "Dez."};
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2s %2d. %s %d", "SoMoDiMiDoFrSa" + 2 * t.tm_wday, t.tm_mday, kMonths[t.tm_mon],
+                t.tm_year + 1900);
   return text;
 }
 
-TEST(ClockTextsTest, TheRealClockGivesTheSystemsDate) {
-  const std::string before = LibraryDate();
-  const Str255 date = DateStr();
-  const std::string after = LibraryDate();
-  // Midnight may pass between the readings.
-  EXPECT_TRUE(date == before || date == after) << date << " " << before << " " << after;
+// TimeStr's form: the second rounded down to an even one.
+std::string LibraryTime(const std::tm& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec / 2 * 2);
+  return text;
+}
+
+#ifndef _WIN32
+// A time zone of the test's choice for the object's life.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) : zone_(std::in_place, "TZ", zone) { tzset(); }
+  ~ScopedTimeZone() {
+    zone_.reset();
+    tzset();
+  }
+
+ private:
+  std::optional<testing_support::ScopedEnv> zone_;
+};
+#endif
+
+// The real clock against the C library's: every text is one the library gives for an
+// instant between the readings before and after (a second more for a coarse
+// library clock that lags), so midnight or a new second may pass meanwhile.
+TEST(ClockTextsTest, TheRealClockGivesTheSystemsDateAndTime) {
+#ifndef _WIN32
+  // Far east of UTC, so that a clock read in UTC shows in the time, and for hours a
+  // day in the date.
+  const ScopedTimeZone zone("UTC-13:45");
+#endif
+  const std::time_t before = std::time(nullptr);
+  const Str255 date = DateStr(), long_date = LongDateStr(), time = TimeStr();
+  const std::time_t after = std::time(nullptr) + 1;
+  std::vector<std::string> dates, long_dates, times;
+  for (std::time_t t = before; t <= after; ++t) {
+    const std::tm local = LocalTime(t);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+    dates.push_back(text);
+    long_dates.push_back(LibraryLongDate(local));
+    times.push_back(LibraryTime(local));
+  }
+  const auto among = [](const Str255& text, const std::vector<std::string>& texts) {
+    return std::find(texts.begin(), texts.end(), text.str()) != texts.end();
+  };
+  EXPECT_TRUE(among(date, dates)) << date << " not " << dates.front();
+  EXPECT_TRUE(among(long_date, long_dates)) << long_date << " not " << long_dates.front();
+  EXPECT_TRUE(among(time, times)) << time << " not " << times.front();
 }
 
 TEST(DurationStrTest, MinutesSecondsAndHundredths) {
   struct Case {
+    const char* what;
     double seconds;
     const char* text;
   } cases[] = {
-      {83.5, "01:23.50"},
-      {0, "00:00.00"},
-      {-0.0, "00:00.00"},
-      {59.5, "00:59.50"},
-      {600, "10:00.00"},
-      {3600, "60:00.00"},  // not carried into hours
-      {5999.75, "99:59.75"},
-      {0.999, "00:00.99"},  // cut, not rounded
-      {6000, "100:00.00"},
-      {-83.5, "-01:23.50"},
-      {1e12, "35791394:07.00"},  // held at the largest whole count of seconds
-      {std::numeric_limits<double>::quiet_NaN(), ""},
-      {std::numeric_limits<double>::infinity(), ""},
-      {-std::numeric_limits<double>::infinity(), ""},
+      {"a minute and a half and more", 83.5, "01:23.50"},
+      {"zero", 0, "00:00.00"},
+      {"minus zero", -0.0, "00:00.00"},
+      {"under a minute", 59.5, "00:59.50"},
+      {"ten minutes", 600, "10:00.00"},
+      {"an hour, not carried into hours", 3600, "60:00.00"},
+      {"the last hundredth below 100 minutes", 5999.75, "99:59.75"},
+      {"hundredths cut, not rounded", 0.999, "00:00.99"},
+      {"100 minutes, written in full", 6000, "100:00.00"},
+      {"a negative duration", -83.5, "-01:23.50"},
+      {"a negative hundredth", -0.01, "-00:00.01"},
+      {"a negative duration that is cut to zero has no sign", -0.001, "00:00.00"},
+      {"less than a hundredth below zero", -0.0099, "00:00.00"},
+      {"2^31 seconds", 2147483648.0, "35791394:08.00"},
+      {"beyond 32 bits", 3e9, "50000000:00.00"},
+      {"beyond 32 bits, negative", -3e9, "-50000000:00.00"},
+      {"a trillion seconds", 1e12, "16666666666:40.00"},
+      {"the largest double below 2^63", 9223372036854774784.0, "153722867280912913:04.00"},
+      {"2^63 seconds: no count holds them", 9223372036854775808.0, ""},
+      {"-2^63 seconds", -9223372036854775808.0, ""},
+      {"the largest double", std::numeric_limits<double>::max(), ""},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), ""},
+      {"infinity", std::numeric_limits<double>::infinity(), ""},
+      {"minus infinity", -std::numeric_limits<double>::infinity(), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(DurationStr(c.seconds), c.text) << c.seconds;
+  for (const Case& c : cases) EXPECT_EQ(DurationStr(c.seconds).str(), c.text) << c.what;
 }
 
 // Grouping as a loop over the lowest group, three digits with leading zeros each,

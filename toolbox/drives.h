@@ -57,8 +57,9 @@ bool OpenFileShared(platform::ByteFile& file, Str255 name);
 Str255 AskOutputFileName();
 
 // Clears every attribute of the file (so a read-only one goes too; the outcome in
-// LastDosError) and erases it. An erase failure is left pending in LastIoError for
-// the caller to read; an error already pending on entry holds the erase back.
+// LastDosError) and erases it. A symbolic link is deleted as itself: nothing is
+// changed through it. An erase failure is left pending in LastIoError for the caller
+// to read; an error already pending on entry holds the erase back.
 void ForceDeleteFile(Str255 name);
 
 }  // namespace toolbox

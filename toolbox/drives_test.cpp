@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/environment.h"
@@ -115,23 +120,27 @@ class CurrentDriveTest : public ::testing::Test {
 
 TEST_F(CurrentDriveTest, RootNumberAndDirectoryText) {
   struct Case {
+    std::string what;
     std::string dir;
     std::string root, text;
     int16_t number;
   };
   std::vector<Case> cases;
   if (kPosix) {
-    cases = {{"/", "/", "/Root", 0}, {dir_.path(), "/", dir_.path(), 0}};
+    cases = {{"the root", "/", "/", "/Root", 0}, {"a folder", dir_.path(), "/", dir_.path(), 0}};
   } else {
     std::filesystem::create_directories("C:\\WORK");
-    cases = {{"C:\\", "C:\\", "C:\\Root", 3}, {"C:\\WORK", "C:\\", "C:\\WORK", 3}};
-    if (std::filesystem::is_directory("Z:\\")) cases.push_back({"Z:\\", "Z:\\", "Z:\\Root", 26});
+    cases = {{"the root of C", "C:\\", "C:\\", "C:\\Root", 3},
+             {"a folder on C", "C:\\WORK", "C:\\", "C:\\WORK", 3},
+             // The letter as the system keeps it, not upper-cased: 'c' is 99.
+             {"a lower-case drive letter", "c:\\WORK", "c:\\", "c:\\WORK", 99 - 64}};
+    if (std::filesystem::is_directory("Z:\\")) cases.push_back({"the root of Z", "Z:\\", "Z:\\", "Z:\\Root", 26});
   }
   for (const Case& c : cases) {
     ScopedCurrentDir in(c.dir);
-    EXPECT_EQ(CurrentDriveRoot(), c.root) << c.dir;
-    EXPECT_EQ(CurrentDirText(), c.text) << c.dir;
-    EXPECT_EQ(CurrentDriveNumber(), c.number) << c.dir;
+    EXPECT_EQ(CurrentDriveRoot(), c.root) << c.what;
+    EXPECT_EQ(CurrentDirText(), c.text) << c.what;
+    EXPECT_EQ(CurrentDriveNumber(), c.number) << c.what;
   }
 }
 
@@ -247,6 +256,26 @@ TEST_F(FileRoutinesTest, OpenFileSharedTriesTwiceAndForgetsOldErrors) {
 }
 
 #ifdef _WIN32
+// The first attempt lets others read but not write: while the file is open, nobody
+// can open it for writing.
+TEST_F(FileRoutinesTest, OpenFileSharedKeepsWritersOutWhenItCan) {
+  WriteFile(dir_ / "data.bin", "abc");
+  platform::ByteFile file;
+  ASSERT_TRUE(OpenFileShared(file, dir_ / "data.bin"));
+  platform::TextFile writer;
+  writer.Assign(dir_ / "data.bin");
+  writer.Rewrite();
+  EXPECT_NE(LastIoError(), 0);
+  EXPECT_FALSE(writer.IsOpen());
+  platform::TextFile reader;  // readers are welcome
+  reader.Assign(dir_ / "data.bin");
+  reader.Reset();
+  EXPECT_EQ(LastIoError(), 0);
+  reader.Close();
+  file.Close();
+  EXPECT_EQ(testing_support::ReadFile(dir_ / "data.bin"), "abc");
+}
+
 // A file someone writes can be had only by letting others write too: the second attempt.
 TEST_F(FileRoutinesTest, OpenFileSharedReadsAFileSomeoneWrites) {
   platform::TextFile writer;
@@ -279,6 +308,27 @@ TEST_F(FileRoutinesTest, ForceDeleteFileTakesReadOnlyFilesToo) {
     EXPECT_FALSE(std::filesystem::exists(name)) << int(attr);
   }
 }
+
+#ifndef _WIN32
+// A symbolic link is deleted as itself; nothing is changed through it, so the file it
+// points to keeps its permissions.
+TEST_F(FileRoutinesTest, ForceDeleteFileDeletesALinkAndLeavesItsTarget) {
+  WriteFile(dir_ / "target.mp3", "x");
+  ASSERT_EQ(chmod((dir_ / "target.mp3").c_str(), 0444), 0);
+  ASSERT_EQ(symlink("target.mp3", (dir_ / "link.mp3").c_str()), 0);
+  ASSERT_EQ(symlink("gone.mp3", (dir_ / "dangling.mp3").c_str()), 0);
+  for (const char* link : {"link.mp3", "dangling.mp3"}) {
+    platform::SetDosError(99);
+    ForceDeleteFile(link);
+    EXPECT_EQ(LastIoError(), 0) << link;
+    EXPECT_EQ(LastDosError(), 0) << link;  // a link has no attributes to clear
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_ / link)) << link;
+  }
+  struct stat st{};
+  ASSERT_EQ(stat((dir_ / "target.mp3").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+#endif
 
 TEST_F(FileRoutinesTest, ForceDeleteFileLeavesItsFailuresForTheCaller) {
   ForceDeleteFile("missing.mp3");
@@ -314,6 +364,8 @@ class AskOutputFileNameTest : public FileRoutinesTest {
 TEST_F(AskOutputFileNameTest, TakesAnExistingFirstArgumentOrAsks) {
   WriteFile(dir_ / "out.txt", "x");
   WriteFile(dir_ / std::string(65, 'L'), "x");
+  WriteFile(dir_ / std::string(70, 'L'), "x");
+  WriteFile(dir_ / std::string(70, 'M'), "x");  // its first 65 characters name nothing
   MakeDir(dir_ / "folder");
   const std::string prompt = "Name der auszugebenden Datei: ";
   const std::string error = "   Fehler : nicht gefunden: ";
@@ -333,6 +385,9 @@ TEST_F(AskOutputFileNameTest, TakesAnExistingFirstArgumentOrAsks) {
       {"a long entry", {}, std::string(70, 'L') + "\r", std::string(65, 'L'),
        {prompt + std::string(50, 'L'), std::string(15, 'L'), ""}},
       {"the end of input", {}, "", "", {prompt, error, ""}},  // as an empty entry, a line lower
+      {"a long first argument: its first 65 characters", {std::string(70, 'L')}, "", std::string(65, 'L'), {""}},
+      {"a long first argument whose first 65 characters name nothing", {std::string(70, 'M')}, "", "",
+       {error + std::string(52, 'M'), std::string(13, 'M'), ""}},
   };
   for (const Case& c : cases) {
     platform::VirtualConsole& console = FreshConsole();

@@ -7,24 +7,24 @@
 // "\" between the levels, "/" taken in its place on input, a drive letter and ":"
 // naming a drive, ";" between the entries of a directory list. On POSIX the roles of
 // "/" and "\" are exchanged ("/" in every result, "\" taken in its place on input),
-// lists are separated by ":" as PATH is, and a ":" in a path is read as the text gives
-// it. platform/path_rules.h holds the characters.
+// lists are separated by ":" as PATH is, and there are no drives: ":" in a path is a
+// character of a name like any other. platform/path_rules.h holds the characters.
 #pragma once
 
 #include "toolbox/str255.h"
 
 namespace toolbox {
 
-// A path taken apart. For a path without ":", or whose first ":" is its second
-// character, dir + name + ext give the path back with the other separator turned
-// into the separator.
+// A path taken apart. For a path without a drive colon (on Windows: without ":", or
+// with its first ":" as the second character; on POSIX: every path), dir + name + ext
+// give the path back with the other separator turned into the separator.
 struct PathParts {
-  Str255 dir;   // empty, or ending in the separator or ":"
+  Str255 dir;   // empty, or ending in the separator or (Windows) ":"
   Str255 name;  // the last component without its extension
   Str255 ext;   // empty, or from the last "." on
 };
-// A ":" anywhere makes the path's first character and ":" the start of the directory
-// part, and what follows the first ":" is split.
+// On Windows a ":" anywhere makes the path's first character and ":" the start of the
+// directory part, and what follows the first ":" is split.
 PathParts SplitPath(Str255 path);
 
 Str255 NameOfPath(Str255 path);
@@ -42,20 +42,22 @@ Str255 DirOfPath(Str255 path);
 // The path less one trailing separator, when it has at least 4 characters.
 Str255 StripBackslash(Str255 path);
 // The directory and name parts of the absolute form, then ".COM"; ".COM" alone when
-// the absolute form cannot be made.
+// the absolute form cannot be made or leaves no room for all of ".COM".
 Str255 ComFileOfPath(Str255 path);
 
 // Finds `name`: as given (a wildcard counts when it matches any entry, a directory
 // counts); else its file part in its own directory; else along `list`, a list of
 // directories separated as PATH is, each with the name's own directory part
 // appended. Gives the name as given for the first, the full path of the found file
-// for the others, and the empty text without a hit.
+// (all 255 characters of it; a longer one is no hit) for the others, and the empty
+// text without a hit.
 Str255 SearchDirList(Str255 name, Str255 list);
 // Finds the program file `name` (no extension is added) by SearchDirList along the
 // running program's directory and PATH, then, on Windows, along C:\DOS, C:\WINDOWS,
 // C:\NWDOS, %windir%, %NWDOSCFG%, C:\NWCLIENT and C:\OPENDOS. On a hit `result` gets
-// its absolute form and the answer is true; else `result` gets the name unchanged.
-// Leaves no I/O error pending.
+// its absolute form and the answer is true (a hit of 255 characters has none: the
+// empty text); else `result` gets the name unchanged. On POSIX the program's
+// directory is searched whole, a ":" in it included. Leaves no I/O error pending.
 bool SearchProgram(Str255 name, Str255& result);
 
 // Makes every directory along `path`: each text before a separator, from the second

@@ -49,13 +49,11 @@ TEST(SplitPathTest, TakesDirectoryNameAndExtension) {
     const char* ext;
   } cases[] = {
       {R"(C:\DATA\track.01.mp3)", R"(C:\DATA\)", "track.01", ".mp3"},
-      {"C:readme", "C:", "readme", ""},
       {"/music/a.b", R"(\music\)", "a", ".b"},
       {".cfg", "", "", ".cfg"},
       {"archive.", "", "archive", "."},
       {R"(SONGS\)", R"(SONGS\)", "", ""},
       {"", "", "", ""},
-      {R"(ab:c\d.e)", R"(a:c\)", "d", ".e"},  // a ":" anywhere: the first character names the drive
       {R"(C:\a.b\c)", R"(C:\a.b\)", "c", ""},  // a point in a directory is no extension
       {R"(\\srv\share\x)", R"(\\srv\share\)", "x", ""},
   };
@@ -71,9 +69,42 @@ TEST(SplitPathTest, TakesDirectoryNameAndExtension) {
   }
 }
 
+// On Windows a ":" anywhere names a drive, the path's first character; on POSIX there
+// are no drives and ":" is a character of a name like any other.
+TEST(SplitPathTest, AColonNamesADriveOnlyOnWindows) {
+  struct Parts {
+    const char* dir;
+    const char* name;
+    const char* ext;
+  };
+  struct Case {
+    const char* what;
+    const char* path;  // the Windows form
+    Parts windows, posix;
+  } cases[] = {
+      {"a drive and a name", "C:readme", {"C:", "readme", ""}, {"", "C:readme", ""}},
+      {"a drive and its root", R"(C:\DATA\x.mp3)", {R"(C:\DATA\)", "x", ".mp3"}, {R"(C:\DATA\)", "x", ".mp3"}},
+      {"a colon after the second character", R"(ab:c\d.e)", {R"(a:c\)", "d", ".e"}, {R"(ab:c\)", "d", ".e"}},
+      {"a colon in a directory of an absolute path", R"(\x\a:b\music\song.mp3)", {R"(\:b\music\)", "song", ".mp3"},
+       {R"(\x\a:b\music\)", "song", ".mp3"}},
+      {"a colon in the name", "song:2.mp3", {"s:", "2", ".mp3"}, {"", "song:2", ".mp3"}},
+      {"a colon in the extension", R"(d\a.b:c)", {"d:", "c", ""}, {R"(d\)", "a", ".b:c"}},
+      {"a colon alone", ":", {"::", "", ""}, {"", ":", ""}},  // its first character, then ":"
+  };
+  for (const Case& c : cases) {
+    const std::string path = Exchanged(c.path);
+    const Parts& want = kPosix ? c.posix : c.windows;
+    const PathParts parts = SplitPath(path);
+    EXPECT_EQ(parts.dir, Exchanged(want.dir)) << c.what;
+    EXPECT_EQ(parts.name, want.name) << c.what;
+    EXPECT_EQ(parts.ext, want.ext) << c.what;
+  }
+}
+
 // Over random paths of the characters that matter: the parts keep their shape, and
-// when the path has no ":" or its first ":" is the second character, they join to
-// the path with the other separator made the separator.
+// when the path has no drive colon (on Windows: no ":", or its first ":" is the second
+// character; on POSIX every path), they join to the path with the other separator
+// made the separator.
 TEST(SplitPathTest, ThePartsJoinToThePath) {
   const char sep = platform::kPathRules.separator;
   const std::string alphabet = std::string("ab.:") + sep + platform::kPathRules.other_separator;
@@ -83,11 +114,11 @@ TEST(SplitPathTest, ThePartsJoinToThePath) {
     for (char& c : path) c = alphabet[random() % alphabet.size()];
     const PathParts parts = SplitPath(path);
     const std::string dir = parts.dir.str(), name = parts.name.str(), ext = parts.ext.str();
-    EXPECT_TRUE(dir.empty() || dir.back() == sep || dir.back() == ':') << path;
+    EXPECT_TRUE(dir.empty() || dir.back() == sep || (!kPosix && dir.back() == ':')) << path;
     EXPECT_EQ(name.find(sep), std::string::npos) << path;
     EXPECT_TRUE(ext.empty() || (ext[0] == '.' && ext.find(sep) == std::string::npos)) << path;
     const std::size_t colon = path.find(':');
-    if (colon == std::string::npos || colon == 1) {
+    if (kPosix || colon == std::string::npos || colon == 1) {
       std::string expected = path;
       for (char& c : expected) c = c == platform::kPathRules.other_separator ? sep : c;
       EXPECT_EQ(dir + name + ext, expected) << path;
@@ -166,6 +197,53 @@ TEST_F(PathRoutinesTest, AnAbsoluteFormOfMoreThan254CharactersIsNone) {
   EXPECT_EQ(ComFileOfPath(too_long), ".COM");
 }
 
+// ".COM" is appended whole or not at all: where the directory and name leave it no
+// room, the result is ".COM" alone, as for an absolute form that cannot be made.
+TEST_F(PathRoutinesTest, ComFileOfPathNeverCutsItsExtension) {
+  const std::size_t room = 254 - (work_.size() + 1);  // the longest name the absolute form holds
+  const std::string sep(1, platform::kPathRules.separator);
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string result;
+  } cases[] = {
+      {"a result of 255 characters", std::string(room - 3, 'n'), work_ + sep + std::string(room - 3, 'n') + ".COM"},
+      {"one character too many for the extension", std::string(room - 2, 'n'), ".COM"},
+      {"an absolute form of 254 characters without extension", std::string(room, 'n'), ".COM"},
+      {"an absolute form of 254 characters whose extension makes room",
+       std::string(room - 4, 'n') + ".exe", work_ + sep + std::string(room - 4, 'n') + ".COM"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComFileOfPath(c.path), c.result) << c.what;
+    EXPECT_LE(ComFileOfPath(c.path).length(), 255u) << c.what;
+  }
+}
+
+#ifndef _WIN32
+// POSIX has no drives: a ":" in a folder's name is a character like any other, in the
+// current directory, in the program's own directory and in a name searched for.
+TEST(PosixPathsTest, AColonInAFolderNameIsAnOrdinaryCharacter) {
+  ScopedTempDir scratch;
+  const std::string base = scratch / "a:b";
+  Populate(scratch.path(), {{"a:b/music/", ""}, {"a:b/prog/own.exe", "x"}, {"path1/lib:x/deep.exe", "x"}});
+  ScopedCurrentDir in(base + "/music");
+  const Str255 saved_program = ProgramPath;
+  ProgramPath = base + "/prog/sonvia";
+  ScopedEnv path("PATH", scratch / "path1");
+  EXPECT_EQ(DirOfPath("song.mp3"), base + "/music/");
+  EXPECT_EQ(DirOfPath(base + "/x:y/song.mp3"), base + "/x:y/");
+  EXPECT_EQ(ExpandPath("x:y"), base + "/music/x:y");
+  EXPECT_EQ(ComFileOfPath("tool.exe"), base + "/music/tool.COM");
+  EXPECT_EQ(ComFileOfPath("c:tool"), base + "/music/c:tool.COM");
+  Str255 result;
+  EXPECT_TRUE(SearchProgram("own.exe", result));  // in the program's own directory
+  EXPECT_EQ(result, base + "/prog/own.exe");
+  EXPECT_TRUE(SearchProgram("lib:x/deep.exe", result));  // its own directory appended to a PATH entry
+  EXPECT_EQ(result, scratch / "path1/lib:x/deep.exe");
+  ProgramPath = saved_program;
+}
+#endif
+
 // A program search over real folders: the current directory, the program's own
 // directory, two PATH directories and the one %windir% names.
 class SearchProgramTest : public ::testing::Test {
@@ -203,6 +281,9 @@ class SearchProgramTest : public ::testing::Test {
                               {"cwd/bin/tool.exe", "x"},
                               {"path1/lib/deep.exe", "x"},
                               {"windir/win.exe", "x"},
+                              {"windir/both.exe", "x"},
+                              {"nwdoscfg/both.exe", "x"},
+                              {"nwdoscfg/cfg.exe", "x"},
                           });
     return root / "cwd";
   }
@@ -212,37 +293,75 @@ class SearchProgramTest : public ::testing::Test {
   Str255 saved_program_ = ProgramPath;
   ScopedEnv path_{"PATH", PathOf({"path1", "path2"})};
   ScopedEnv windir_{"windir", At("windir")};
-  ScopedEnv nwdoscfg_{"NWDOSCFG", std::nullopt};
+  ScopedEnv nwdoscfg_{"NWDOSCFG", At("nwdoscfg")};
 };
 
 TEST_F(SearchProgramTest, TriesTheNameThenTheProgramsDirectoryThenPath) {
   struct Case {
+    const char* what;
     const char* name;      // the Windows form
     const char* found_at;  // under the scratch directory; nullptr: not found
   } cases[] = {
-      {"here.exe", "cwd/here.exe"},          // the current directory first
-      {"own.exe", "prog/own.exe"},           // the program's own directory before PATH
-      {"order.exe", "path1/order.exe"},      // PATH in its order
-      {"late.exe", "path2/late.exe"},
-      {"missing.exe", nullptr},
-      {"here", nullptr},                     // no extension is added
-      {"", nullptr},
-      {"her?.exe", "cwd/her?.exe"},          // as given, wildcards kept
-      {"lat*.exe", "path2/late.exe"},        // along the list: the file that matched
-      {"dir.exe", "path2/dir.exe"},          // along the list a directory is no program
-      {"folder", "cwd/folder"},              // as given, a directory counts
-      {R"(bin\tool.exe)", "cwd/bin/tool.exe"},
-      {"lib/deep.exe", "path1/lib/deep.exe"},  // its own directory appended to each entry
-      {"win.exe", kPosix ? nullptr : "windir/win.exe"},  // no DOS folders on POSIX
+      {"the current directory first", "here.exe", "cwd/here.exe"},
+      {"the program's own directory before PATH", "own.exe", "prog/own.exe"},
+      {"PATH in its order", "order.exe", "path1/order.exe"},
+      {"the second PATH entry", "late.exe", "path2/late.exe"},
+      {"a name found nowhere", "missing.exe", nullptr},
+      {"no extension is added", "here", nullptr},
+      {"the empty name", "", nullptr},
+      {"as given, wildcards kept", "her?.exe", "cwd/her?.exe"},
+      {"along the list: the file that matched", "lat*.exe", "path2/late.exe"},
+      {"along the list a directory is no program", "dir.exe", "path2/dir.exe"},
+      {"as given, a directory counts", "folder", "cwd/folder"},
+      {"a relative directory of its own", R"(bin\tool.exe)", "cwd/bin/tool.exe"},
+      {"its own directory appended to each entry", "lib/deep.exe", "path1/lib/deep.exe"},
+      // The second list, on Windows only: ... C:\NWDOS, %windir%, %NWDOSCFG%, C:\NWCLIENT ...
+      {"the windir folder", "win.exe", kPosix ? nullptr : "windir/win.exe"},
+      {"the windir folder before the NWDOSCFG one", "both.exe", kPosix ? nullptr : "windir/both.exe"},
+      {"the NWDOSCFG folder", "cfg.exe", kPosix ? nullptr : "nwdoscfg/cfg.exe"},
   };
   for (const Case& c : cases) {
     const std::string name = Exchanged(c.name);
     Str255 result("left over");
     platform::RaiseIoError(5);
     const bool found = SearchProgram(name, result);
-    EXPECT_EQ(found, c.found_at != nullptr) << name;
-    EXPECT_EQ(result, c.found_at ? platform::AbsolutePath(At(c.found_at)) : name) << name;
-    EXPECT_EQ(LastIoError(), 0) << name;
+    EXPECT_EQ(found, c.found_at != nullptr) << c.what;
+    EXPECT_EQ(result, c.found_at ? platform::AbsolutePath(At(c.found_at)) : name) << c.what;
+    EXPECT_EQ(LastIoError(), 0) << c.what;
+  }
+}
+
+// A full path of 255 characters is a hit of the directory list; its absolute form,
+// longer than 254 characters, is none, so the program search gives true and the
+// empty text. One character more and the list's text cannot name the file at all.
+// PATH names the folder relative to the current directory, so the first list holds it
+// whole.
+TEST_F(SearchProgramTest, AFullPathOf255CharactersIsFoundWithoutAnAbsoluteForm) {
+  const char sep = platform::kPathRules.separator;
+  const std::string cwd = platform::AbsolutePath(At("cwd"));
+  const std::string folder(255 - (cwd.size() + 1) - (1 + 8), 'd');
+  const std::string dir = cwd + sep + folder;
+  MakeDir(dir);
+  for (const char* file : {"lon.exe", "long.exe", "longe.exe"}) testing_support::WriteFile(dir + sep + file, "x");
+  ASSERT_EQ((dir + sep + "long.exe").size(), 255u);
+  ScopedEnv path("PATH", folder);
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string hit;     // of SearchDirList along PATH
+    bool found;          // by SearchProgram
+    std::string result;  // of SearchProgram
+  } cases[] = {
+      {"a full path of 254 characters", "lon.exe", dir + sep + "lon.exe", true, dir + sep + "lon.exe"},
+      {"a full path of 255 characters", "long.exe", dir + sep + "long.exe", true, ""},
+      {"a full path of 256 characters", "longe.exe", "", false, "longe.exe"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SearchDirList(c.name, folder), c.hit) << c.what;
+    Str255 result("left over");
+    EXPECT_EQ(SearchProgram(c.name, result), c.found) << c.what;
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(LastIoError(), 0) << c.what;
   }
 }
 

@@ -11,8 +11,6 @@
 namespace toolbox {
 namespace {
 
-// What the console's key reading gives at the end of its input.
-constexpr uint8_t kEndOfInput = 26;
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEscape = 27;
 
@@ -26,19 +24,21 @@ constexpr FrameGlyphs kSingle{'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9'};
 constexpr FrameGlyphs kDoubleHorizontal{'\xD5', '\xCD', '\xB8', '\xB3', '\xD4', '\xBE'};
 constexpr FrameGlyphs kDoubleVertical{'\xD6', '\xC4', '\xB7', '\xBA', '\xD3', '\xBD'};
 
-// Frames take their coordinates as ints, so the signed and the byte styles share
-// the drawing; each style has compared its own way before it gets here.
+// What the toolbox draws is glyphs (WriteGlyphs): a frame's corner beside its edge,
+// or two bytes of the logo, never show as the letter their bytes would be in UTF-8.
+// Frames take their coordinates as ints, so the signed and the byte styles share the
+// drawing; each style has compared its own way before it gets here.
 void PutAt(int x, int y, char c) {
   platform::Console& console = platform::TheConsole();
   console.MoveCursor(x, y);
-  console.Write(std::string_view(&c, 1));
+  console.WriteGlyphs(std::string_view(&c, 1));
 }
 
 // The edge between two corners: one move, then the characters in one run.
 void EdgeAt(int x1, int x2, int y, char c) {
   platform::Console& console = platform::TheConsole();
   console.MoveCursor(x1 + 1, y);
-  if (x2 > x1 + 1) console.Write(std::string(static_cast<std::size_t>(x2 - x1 - 1), c));
+  if (x2 > x1 + 1) console.WriteGlyphs(std::string(static_cast<std::size_t>(x2 - x1 - 1), c));
 }
 
 void DrawFrame(int x1, int y1, int x2, int y2, const FrameGlyphs& g) {
@@ -84,7 +84,7 @@ void WriteAt(uint8_t column, uint8_t row, Str255 text) {
 }
 
 void WriteRepeat(char c, uint8_t count) {
-  if (count > 0) platform::TheConsole().Write(std::string(count, c));
+  if (count > 0) platform::TheConsole().WriteGlyphs(std::string(count, c));
 }
 
 void FrameSingle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -131,9 +131,10 @@ char AskYesNo() {
     // Reading waits for the key itself, so there is no busy poll before it.
     uint8_t answer = UpCaseChar(console.ReadKey());
     if (answer == kEnter || answer == ' ' || answer == 'Y') answer = 'J';
-    // At the end of input nobody is left to answer: no, rather than asking forever.
-    if (answer == kEscape || answer == kEndOfInput) answer = 'N';
-    console.Write(std::string_view(reinterpret_cast<const char*>(&answer), 1));
+    // At the end of input nobody is left to answer: no, rather than asking forever. A
+    // 26 typed (Ctrl+Z) is a wrong key like any other.
+    if (answer == kEscape || console.InputEnded()) answer = 'N';
+    console.WriteGlyphs(std::string_view(reinterpret_cast<const char*>(&answer), 1));
     if (answer == 'J' || answer == 'N') {
       console.Flush();
       return static_cast<char>(answer);
@@ -145,18 +146,25 @@ char AskYesNo() {
 }
 
 // Both drains stop at the end of input: a console whose input has ended may go on
-// saying a key is there and give the end mark each time.
+// saying a key is there and give the end mark each time. A 26 typed is a key.
 void FlushKeys() {
   platform::Console& console = platform::TheConsole();
   while (console.KeyAvailable()) {
-    if (console.ReadKey() == kEndOfInput) break;
+    console.ReadKey();
+    if (console.InputEnded()) break;
   }
 }
 
+// The end of input is no key: the last key typed before it is the one given, and the
+// end mark 26 only when no key came at all.
 char WaitKey() {
   platform::Console& console = platform::TheConsole();
   uint8_t key = console.ReadKey();
-  while (key != kEndOfInput && console.KeyAvailable()) key = console.ReadKey();
+  while (!console.InputEnded() && console.KeyAvailable()) {
+    const uint8_t next = console.ReadKey();
+    if (console.InputEnded()) break;
+    key = next;
+  }
   return static_cast<char>(key);
 }
 
@@ -212,7 +220,7 @@ void ShowLogo(uint8_t column, uint8_t row) {
   platform::Console& console = platform::TheConsole();
   for (int i = 0; i < 6; ++i) {
     console.MoveCursor(column, row + i);
-    console.Write(kLogo[i]);
+    console.WriteGlyphs(kLogo[i]);
   }
 }
 

@@ -14,12 +14,18 @@
 namespace toolbox {
 
 // Moves the cursor to (column, row) of the window and writes `text`; no line end. A
-// position outside the window leaves the cursor where it is.
+// position outside the window leaves the cursor where it is. A text that is UTF-8
+// wherever it is not ASCII shows its characters (names); any other shows code page
+// 437 glyphs. So a text of line-drawing bytes alone that happens to be well-formed
+// UTF-8 ("\xDA\xBF") shows as the letter it spells: draw such art with the frame
+// routines or WriteRepeat, which always give glyphs.
 void WriteAt(uint8_t column, uint8_t row, Str255 text);
 // Writes `c` `count` times at the cursor.
 void WriteRepeat(char c, uint8_t count);
 
-// Frames with corners on columns x1, x2 and rows y1, y2, in the current attribute.
+// Frames with corners on columns x1, x2 and rows y1, y2, in the current attribute;
+// their line-drawing bytes show as the glyphs whatever cells meet (as do the logo's
+// and WriteRepeat's).
 // Nothing is drawn when y1 >= y2 or x1 > x2 (FrameSingle compares signed, the others
 // unsigned). With x1 == x2 only the right-hand characters remain.
 void FrameSingle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);          // ┌─┐│└┘
@@ -31,13 +37,14 @@ void FrameDoubleVertical(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);    // 
 void FrameShaded(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 
 // Shows "J/N [ ]" at the cursor until the answer is 'J' (j, y, Enter, space) or 'N'
-// (n, Escape, or the end of input); any other key beeps (440 Hz, 50 ms) and asks
-// again. The prompt stays as "J/N [J]" or "J/N [N]", the cursor behind the letter.
+// (n, Escape, or the end of input); any other key, Ctrl+Z (26) too, beeps (440 Hz,
+// 50 ms) and asks again. The prompt stays as "J/N [J]" or "J/N [N]", the cursor
+// behind the letter.
 char AskYesNo();
 // Throws away every key that waits.
 void FlushKeys();
 // Waits for a key and gives the last of those typed ahead; for a special key its
-// code, not the 0 before it.
+// code, not the 0 before it. 26 when the input ended before any key came.
 char WaitKey();
 
 // The whole screen state, laid out byte for byte: window corners packed as low byte

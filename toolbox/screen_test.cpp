@@ -263,6 +263,9 @@ TEST(AskYesNoTest, TakesJYEnterAndSpaceForYesNAndEscapeForNo) {
       // The end of input answers no instead of asking forever.
       {"", 'N', "J/N [ ]N", {}, false},
       {"q", 'N', "J/N [ ]QJ/N [ ]N", Beeps(1), false},
+      // Ctrl+Z typed is a wrong key, not the end of input.
+      {"\x1an", 'N', "J/N [ ]\x1aJ/N [ ]N", Beeps(1), false},
+      {"\x1a\r", 'J', "J/N [ ]\x1aJ/N [ ]J", Beeps(1), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
@@ -292,23 +295,18 @@ TEST_F(ScreenTest, AskYesNoWritesInTheCurrentAttributeInsideTheWindow) {
 
 // A console whose input has ended but still says a key is there, as a pipe or a file
 // at its end does to poll(): every read gives the end mark 26.
-class EndlessEndConsole : public platform::VirtualConsole {
- public:
-  bool KeyAvailable() override { return true; }
-};
-
 class EndedInputTest : public VirtualConsoleTest {
  protected:
-  EndedInputTest() : VirtualConsoleTest(std::make_unique<EndlessEndConsole>()) {}
+  EndedInputTest() { console_.EndInput(); }
 };
 
 TEST_F(ScreenTest, FlushKeysDropsEveryWaitingKey) {
-  for (const char* keys : {"", "a", "abc\r\x1b"}) {
+  for (const char* keys : {"", "a", "abc\r\x1b", "x\x1ay"}) {
     console_.QueueKeys(keys);
     FlushKeys();
     EXPECT_FALSE(console_.KeyAvailable()) << keys;
   }
-  EXPECT_EQ(console_.keys_read(), 6);
+  EXPECT_EQ(console_.keys_read(), 9);
   EXPECT_EQ(console_.output(), "");
 }
 
@@ -322,6 +320,8 @@ TEST_F(ScreenTest, WaitKeyGivesTheLastKeyTypedAhead) {
       {std::string("\0;", 2), ';'},          // F1: its code, not the 0 before it
       {std::string("x\0H", 3), 'H'},         // cursor up after a letter
       {"", 26},                              // the end of input
+      {"a\x1a" "b", 'b'},                     // Ctrl+Z typed ahead is a key like others
+      {"a\x1a", 26},
   };
   for (const Case& c : cases) {
     console_.QueueKeys(c.keys);
@@ -336,6 +336,8 @@ TEST_F(EndedInputTest, DrainsStopAtTheEndOfInput) {
   FlushKeys();
   EXPECT_EQ(console_.keys_read(), 2);
   EXPECT_EQ(WaitKey(), 26);
+  console_.QueueKeys("cd");
+  EXPECT_EQ(WaitKey(), 'd');  // the last key before the end, not the end
   console_.QueueKeys("x");
   EXPECT_EQ(AskYesNo(), 'N');
 }
@@ -479,6 +481,26 @@ TEST_F(ScreenTest, ShowLogoDrawsUpToColumn62AndRow19) {
       EXPECT_EQ(console_.model().At(c.column, c.row).ch, 0xDA);
     }
   }
+}
+
+// What the toolbox draws is glyphs, whatever cells meet: corners side by side (218 191
+// is the UTF-8 of a letter), the logo, a repeated byte, the prompt's echo.
+TEST_F(ScreenTest, WhatTheToolboxDrawsNeverShowsAsALetter) {
+  FrameSingle(1, 1, 2, 3);
+  FrameDoubleHorizontal(3, 1, 4, 3);
+  FrameDoubleVertical(5, 1, 6, 3);
+  FrameShaded(7, 1, 8, 3);
+  ShowLogo(10, 1);
+  for (int b = 128; b < 256; ++b) {
+    WriteAt(static_cast<uint8_t>(1 + (b - 128) % 32 * 2), static_cast<uint8_t>(8 + (b - 128) / 32), "");
+    WriteRepeat(static_cast<char>(b), 2);
+  }
+  console_.MoveCursor(1, 14);
+  console_.QueueKeys("\xC3\xBCn");
+  AskYesNo();
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 0; col < 80; ++col)
+      EXPECT_EQ(console_.model().RowCharacters(row)[col], 0) << "column " << col + 1 << ", row " << row;
 }
 
 }  // namespace

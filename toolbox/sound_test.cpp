@@ -54,6 +54,9 @@ TEST_F(SoundTest, EdgesOfTheScale) {
       {-1, 0, 33, "no steps for octave <= 0 or note <= 1"},
       {-32768, -32768, 33, "the lowest arguments"},
       {3, 13, 522, "twelve semitone steps come to 521.99999..."},
+      // 130.4999999...: the cut factor; the exact twelfth root would give 130.5 and more,
+      // that is 131.
+      {1, 13, 130, "twelve semitone steps of octave 1"},
       {1, 1, 65, "65.25"},
       {2, 1, 130, "130.5 exactly: the half goes to the even 130"},
       {2, 2, 138, "138.25..."},

@@ -4,12 +4,12 @@
 
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/virtual/console.h"
 #include "tests/support/scoped_console.h"
+#include "tests/support/test_support.h"
 
 namespace toolbox {
 namespace {
@@ -157,9 +157,9 @@ TEST_F(WatchdogReport, ScreenTextColoursAndTheWaitForEnter) {
   EXPECT_EQ(m.RowText(3), "");
   EXPECT_EQ(m.RowText(4), "Type of error: Division by zero!");
   EXPECT_EQ(m.RowText(5), "");
-  EXPECT_TRUE(std::regex_match(m.RowText(6), std::regex(R"(Heap origin at      : \$[0-9A-F]{4}:[0-9A-F]{4})")));
-  EXPECT_TRUE(std::regex_match(m.RowText(7), std::regex(R"(Heap pointer at     : \$[0-9A-F]{4}:[0-9A-F]{4})")));
-  EXPECT_TRUE(std::regex_match(m.RowText(8), std::regex(R"(Max\. free memory    : #[0-9]+ Bytes)")));
+  EXPECT_TRUE(testing_support::MatchesShape(m.RowText(6), "Heap origin at      : ${hex4}:{hex4}")) << m.RowText(6);
+  EXPECT_TRUE(testing_support::MatchesShape(m.RowText(7), "Heap pointer at     : ${hex4}:{hex4}")) << m.RowText(7);
+  EXPECT_TRUE(testing_support::MatchesShape(m.RowText(8), "Max. free memory    : #{digits} Bytes")) << m.RowText(8);
   EXPECT_EQ(m.RowText(9), "");
   // The prompt leaves the cursor behind it, so the echo follows on the same row.
   EXPECT_EQ(m.RowText(10), "Hit the [ENTER] key to quit to system.typed");
@@ -191,14 +191,14 @@ TEST_F(OutOfMemoryScreen, WhiteOnBlackAndLeftThat) {
   SetUpConsole(0x9E);
   ShowOutOfMemoryScreen("Loader.Ovl");
   const std::string& out = console_->output();
-  EXPECT_TRUE(std::regex_match(out, std::regex("\r\n"
-                                               "Runtime error found in modul: Loader\\.Ovl\x07\r\n"
-                                               "Error: Not enough memory to start this program properly!\r\n"
-                                               "I can only access [0-9]+ bytes from total [0-9]+ bytes\\.\r\n"
-                                               "\r\n"
-                                               "Laufzeitfehler: Nicht gen\x81gend Arbeitsspeicher vorhanden!\r\n"
-                                               "Entfernen Sie bitte einige speicherresidente Programme!\r\n"
-                                               "Tip: Notfalls MS-DOS 6\\.xx/Novell DOS mit \\[F5\\] nackt booten!\r\n")))
+  EXPECT_TRUE(testing_support::MatchesShape(out, "\r\n"
+                                                 "Runtime error found in modul: Loader.Ovl\x07\r\n"
+                                                 "Error: Not enough memory to start this program properly!\r\n"
+                                                 "I can only access {digits} bytes from total {digits} bytes.\r\n"
+                                                 "\r\n"
+                                                 "Laufzeitfehler: Nicht gen\x81gend Arbeitsspeicher vorhanden!\r\n"
+                                                 "Entfernen Sie bitte einige speicherresidente Programme!\r\n"
+                                                 "Tip: Notfalls MS-DOS 6.xx/Novell DOS mit [F5] nackt booten!\r\n"))
       << out;
   EXPECT_EQ(console_->text_modes(), std::vector<int>{3});
   EXPECT_EQ(console_->attributes_set(), std::vector<uint8_t>{0x0F});

@@ -45,6 +45,10 @@ std::string ProgramFilePath() {
   }
 }
 
+std::vector<std::string> MainArguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 std::vector<std::string> detail::SystemArguments() {
   // The kernel keeps the argument vector as it was handed over: NUL-ended strings,
   // the program's own name first.

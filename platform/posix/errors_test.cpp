@@ -1,13 +1,16 @@
 // The POSIX error table, and the codes the file system operations give through it for
 // what the system really reports.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,20 +111,73 @@ TEST(PosixErrorsTest, DirectoriesThatCannotBeUsedGiveTheirCodes) {
   for (const auto& c : cases) EXPECT_EQ(CodesFor(c.dir), c.codes) << c.dir.substr(0, 20);
 }
 
+// The user "nobody" on Linux systems: permissions bind it, and it owns nothing here.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNoGroup = 65534;
+
+// `probe` run in a child process that has become nobody, for the cases where this
+// process is root and permissions would not bind it. Gives what the probe returned,
+// or nullopt with the reason in `why` when no such child can be had: no right to
+// change the user, or `dir` (where the probe works) out of nobody's reach.
+std::optional<Codes> CodesAsNobody(const std::string& dir, Codes (*probe)(), std::string& why) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) {
+    why = "no pipe";
+    return std::nullopt;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    // setgroups first: once the user is changed, the groups can no longer be.
+    if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0) _exit(2);
+    if (chdir(dir.c_str()) != 0) _exit(3);
+    const Codes codes = probe();
+    const bool sent = write(pipe_ends[1], &codes, sizeof codes) == static_cast<ssize_t>(sizeof codes);
+    _exit(sent ? 0 : 4);
+  }
+  close(pipe_ends[1]);
+  Codes codes;
+  const bool got = child > 0 && read(pipe_ends[0], &codes, sizeof codes) == static_cast<ssize_t>(sizeof codes);
+  close(pipe_ends[0]);
+  int status = 0;
+  if (child > 0) waitpid(child, &status, 0);
+  if (got) return codes;
+  const int code = child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  why = code == 2 ? "this process may not become nobody" : code == 3 ? "nobody cannot reach " + dir : "the child failed";
+  return std::nullopt;
+}
+
+// A directory nobody may enter or read, and one beside it that is open: the first
+// gives "access denied" to every operation, the second nothing. Root passes every
+// permission check, so as root the operations run in a child that has become nobody;
+// only where that cannot be had is the case skipped, and under CI it fails.
 TEST(PosixErrorsTest, ADirectoryWithoutPermissionIsAccessDenied) {
   ScopedTempDir dir;
   MakeDir(dir / "locked");
+  MakeDir(dir / "open");
   WriteFile(dir / "locked/song.mp3", "x");
+  WriteFile(dir / "open/song.mp3", "x");
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // so that nobody reaches both
+  ASSERT_EQ(chmod((dir / "open").c_str(), 0755), 0);
   ASSERT_EQ(chmod((dir / "locked").c_str(), 0), 0);
-  const bool binds = access((dir / "locked").c_str(), X_OK) != 0;
-  Codes codes;
-  if (binds) {
+  const auto probe = []() -> Codes { return CodesFor("locked"); };
+  const auto control = []() -> Codes { return CodesFor("open"); };
+  std::optional<Codes> locked, open;
+  std::string why;
+  if (access((dir / "locked").c_str(), X_OK) != 0) {
     testing_support::ScopedCurrentDir keep(dir.path());
-    codes = CodesFor("locked");
+    locked = probe();
+    open = control();
+  } else if ((locked = CodesAsNobody(dir.path(), probe, why))) {
+    open = CodesAsNobody(dir.path(), control, why);
   }
   chmod((dir / "locked").c_str(), S_IRWXU);  // so the directory can go
-  if (!binds) GTEST_SKIP() << "permissions do not bind this user (root)";
-  EXPECT_EQ(codes, (Codes{5, 5, 5}));
+  if (!locked || !open) {
+    if (testing_support::UnderCi()) FAIL() << "permissions do not bind this user, and " << why;
+    GTEST_SKIP() << "permissions do not bind this user (root), and " << why;
+  }
+  EXPECT_EQ(*locked, (Codes{5, 5, 5}));
+  EXPECT_EQ(*open, (Codes{0, 0, 0}));
 }
 
 TEST(PosixErrorsTest, NoHandleLeftForTheSearchIsTooManyOpenFiles) {

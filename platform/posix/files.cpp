@@ -98,8 +98,15 @@ void MakeDirectory(std::string_view path) {
 void SetAttributes(std::string_view name, uint8_t attr) {
   const std::string path(name);
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0) {
+  if (path.empty() || lstat(path.c_str(), &st) != 0) {
     SetDosError(path.empty() ? 2 : errno == ENOENT ? NotFoundCode(path) : DosCodeFromNative(errno, 5));
+    return;
+  }
+  // A symbolic link is a name of its own: nothing is changed through it. Its own
+  // permissions have no say on Linux, so it counts as writable and cannot be made
+  // read-only.
+  if (S_ISLNK(st.st_mode)) {
+    SetDosError((attr & kAttrReadOnly) != 0 ? 5 : 0);
     return;
   }
   mode_t mode = st.st_mode & 07777;

@@ -1,4 +1,4 @@
-// Win32 directory search over FindFirstFileA. Names are bytes of the ANSI code page.
+// Win32 directory search over FindFirstFileW. Names are UTF-8, the pattern too.
 #include <string>
 
 #include "platform/dir_search.h"
@@ -11,7 +11,7 @@ namespace {
 
 // The DOS attribute bits share their values with FILE_ATTRIBUTE_*; no entry of a
 // Win32 search is a volume label.
-uint8_t AttributesOf(const WIN32_FIND_DATAA& data) {
+uint8_t AttributesOf(const WIN32_FIND_DATAW& data) {
   return static_cast<uint8_t>(data.dwFileAttributes &
                               (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive));
 }
@@ -21,8 +21,8 @@ uint8_t AttributesOf(const WIN32_FIND_DATAA& data) {
 struct DirSearch::Impl {
   win32::ScopedFindHandle find;
   uint8_t mask = 0;
-  bool have_pending = false;  // FindFirstFileA's entry, not yet handed out
-  WIN32_FIND_DATAA data{};
+  bool have_pending = false;  // FindFirstFileW's entry, not yet handed out
+  WIN32_FIND_DATAW data{};
 };
 
 DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
@@ -36,8 +36,7 @@ bool DirSearch::First(std::string_view pattern, uint8_t mask) {
     SetDosError(pattern.empty() ? 2 : 3);
     return false;
   }
-  const std::string text(pattern);
-  impl_->find.Reset(FindFirstFileA(text.c_str(), &impl_->data));
+  impl_->find.Reset(FindFirstFileW(win32::Wide(pattern).c_str(), &impl_->data));
   if (!impl_->find.valid()) {
     const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), 2);
     SetDosError(code == 18 ? 2 : code);
@@ -56,11 +55,11 @@ bool DirSearch::Next() {
     return false;
   }
   for (;;) {
-    if (!s.have_pending && !FindNextFileA(s.find.get(), &s.data)) break;
+    if (!s.have_pending && !FindNextFileW(s.find.get(), &s.data)) break;
     s.have_pending = false;
     const uint8_t attr = AttributesOf(s.data);
     if (!MaskAdmits(attr, s.mask)) continue;
-    entry_ = DirEntry{s.data.cFileName, attr};
+    entry_ = DirEntry{win32::Utf8(s.data.cFileName), attr};
     SetDosError(0);
     return true;
   }

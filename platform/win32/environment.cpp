@@ -1,6 +1,5 @@
-// Win32 environment, the program's own path and arguments, and the system version.
-#include <stdlib.h>
-
+// Win32 environment, the program's own path and arguments, and the system version:
+// all of them from the wide calls, as UTF-8.
 #include <string>
 #include <vector>
 
@@ -8,13 +7,17 @@
 #include "platform/environment.h"
 #include "platform/win32/windows_api.h"
 
+#include <shellapi.h>
+
 namespace platform {
 std::optional<std::string> LookupEnv(std::string_view name) {
-  char* block = GetEnvironmentStringsA();
+  wchar_t* block = GetEnvironmentStringsW();
   if (block == nullptr) return std::nullopt;
   std::optional<std::string> exact, caseless;
-  for (const char* entry = block; *entry != '\0' && !exact; entry += std::char_traits<char>::length(entry) + 1) {
-    const std::string_view var = entry;
+  for (const wchar_t* entry = block; *entry != L'\0' && !exact;
+       entry += std::char_traits<wchar_t>::length(entry) + 1) {
+    const std::string text = win32::Utf8(entry);
+    const std::string_view var = text;
     // The search starts after the first byte: "=C:=C:\dir" entries keep the current
     // directory of each drive and have names that begin with "=".
     const std::size_t eq = var.find('=', 1);
@@ -23,7 +26,7 @@ std::optional<std::string> LookupEnv(std::string_view name) {
     if (key == name) exact = std::string(var.substr(eq + 1));
     else if (!caseless && EqualsIgnoringAsciiCase(key, name)) caseless = std::string(var.substr(eq + 1));
   }
-  FreeEnvironmentStringsA(block);
+  FreeEnvironmentStringsW(block);
   return exact ? exact : caseless;
 }
 
@@ -31,17 +34,25 @@ std::string GetEnv(std::string_view name) { return LookupEnv(name).value_or(std:
 
 std::string ProgramFilePath() {
   return win32::TextOfCall(
-      [](char* buffer, DWORD size) {
-        const DWORD n = GetModuleFileNameA(nullptr, buffer, size);
+      [](wchar_t* buffer, DWORD size) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer, size);
         return n == size ? size * 2 : n;  // cut short: ask again with more room
       },
       std::string());
 }
 
+std::vector<std::string> MainArguments(int, char**) { return detail::SystemArguments(); }
+
 std::vector<std::string> detail::SystemArguments() {
-  // The C runtime's parse of the command line, the one main receives.
+  // The wide command line, split by CommandLineToArgvW (quotes and backslashes read as
+  // the C runtime reads them for main): __argv holds the arguments in the ANSI code
+  // page, with "?" for every character it lacks.
   std::vector<std::string> arguments;
-  for (int i = 1; i < __argc && __argv != nullptr; ++i) arguments.emplace_back(__argv[i]);
+  int count = 0;
+  wchar_t** vector = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (vector == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(win32::Utf8(vector[i]));
+  LocalFree(vector);
   return arguments;
 }
 

@@ -50,7 +50,7 @@ uint16_t NotFoundCode(std::string_view path) {
   // "\x" and "C:\x" are in a root: ask for the root itself, not for "" or "C:".
   std::string dir(path.substr(0, sep));
   if (dir.empty() || dir.back() == ':') dir += '\\';
-  return win32::IsDirectory(dir.c_str()) ? 2 : 3;
+  return win32::IsDirectory(dir) ? 2 : 3;
 }
 
 }  // namespace platform

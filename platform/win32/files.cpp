@@ -1,6 +1,6 @@
 // Win32 file system operations on names: the current directory, absolute paths,
-// making directories, attributes, erasing. Names are bytes of the ANSI code page,
-// handed to the system unchanged.
+// making directories, attributes, erasing. Names are UTF-8, handed to the wide calls
+// as UTF-16.
 #include <algorithm>
 #include <string>
 
@@ -14,7 +14,7 @@
 namespace platform {
 
 std::string CurrentDirectory() {
-  return win32::TextOfCall([](char* buffer, DWORD size) { return GetCurrentDirectoryA(size, buffer); }, ".");
+  return win32::TextOfCall([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }, ".");
 }
 
 void ChangeDirectory(std::string_view path) {
@@ -23,7 +23,7 @@ void ChangeDirectory(std::string_view path) {
     RaiseIoError(3);
     return;
   }
-  if (!SetCurrentDirectoryA(std::string(path).c_str())) {
+  if (!SetCurrentDirectoryW(win32::Wide(path).c_str())) {
     // Whatever is missing on the way, DOS says "path not found" here.
     const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), 3);
     RaiseIoError(code == 2 ? 3 : code);
@@ -31,10 +31,10 @@ void ChangeDirectory(std::string_view path) {
 }
 
 std::optional<std::string> FullPath(std::string_view path) {
-  const std::string text(path.empty() ? "." : path);
+  const std::wstring text = win32::Wide(path.empty() ? "." : path);
   // A full path is never empty, so the empty text can stand for a failed call.
   std::string full = win32::TextOfCall(
-      [&text](char* buffer, DWORD size) { return GetFullPathNameA(text.c_str(), size, buffer, nullptr); },
+      [&text](wchar_t* buffer, DWORD size) { return GetFullPathNameW(text.c_str(), size, buffer, nullptr); },
       std::string());
   if (full.empty()) return std::nullopt;
   return full;
@@ -50,7 +50,7 @@ void MakeDirectory(std::string_view path) {
     RaiseIoError(3);
     return;
   }
-  if (!CreateDirectoryA(std::string(path).c_str(), nullptr)) {
+  if (!CreateDirectoryW(win32::Wide(path).c_str(), nullptr)) {
     const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), 5);
     RaiseIoError(code == 2 ? 3 : code);
   }
@@ -64,7 +64,7 @@ void SetAttributes(std::string_view name, uint8_t attr) {
     SetDosError(2);
     return;
   }
-  const bool ok = SetFileAttributesA(std::string(name).c_str(), bits != 0 ? bits : FILE_ATTRIBUTE_NORMAL);
+  const bool ok = SetFileAttributesW(win32::Wide(name).c_str(), bits != 0 ? bits : FILE_ATTRIBUTE_NORMAL);
   SetDosError(ok ? 0 : DosCodeFromNative(static_cast<int>(GetLastError()), 5));
 }
 
@@ -74,7 +74,7 @@ void EraseFile(std::string_view name) {
     RaiseIoError(2);
     return;
   }
-  if (!DeleteFileA(std::string(name).c_str())) RaiseIoError(DosCodeFromNative(static_cast<int>(GetLastError()), 5));
+  if (!DeleteFileW(win32::Wide(name).c_str())) RaiseIoError(DosCodeFromNative(static_cast<int>(GetLastError()), 5));
 }
 
 bool EntryExists(std::string_view path) {

@@ -1,4 +1,6 @@
-// Program start on Win32: CreateProcessA on exactly the named file, sharing the console.
+// Program start on Win32: CreateProcessW on exactly the named file, sharing the console.
+// The program's path and the argument text are UTF-8, handed over as UTF-16, so the
+// interpreter gets every name whole whatever the code pages.
 #include <cstdio>
 #include <string>
 
@@ -26,13 +28,13 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
   } else {
     // The application name keeps the system from searching; the child sees "-" as its
     // own name. No handles are handed on: the child finds the console itself.
-    std::string command_line = "- " + std::string(arguments);
-    STARTUPINFOA startup{};
+    std::wstring command_line = win32::Wide("- " + std::string(arguments));
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(path.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(win32::Wide(path).c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
       code = DosCodeFromNative(static_cast<int>(GetLastError()), 5);
-      if (win32::IsDirectory(path.c_str())) code = 5;
+      if (win32::IsDirectory(path)) code = 5;
       else if (code == 2 || code == 3) code = NotFoundCode(path);
     }
   }

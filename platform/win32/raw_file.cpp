@@ -1,8 +1,9 @@
-// Win32 raw file calls under file objects: CreateFileA, ReadFile, WriteFile. Names are
-// bytes of the ANSI code page, handed to the system unchanged.
+// Win32 raw file calls under file objects: CreateFileW, ReadFile, WriteFile. Names are
+// UTF-8, handed to the system as UTF-16.
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/raw_file.h"
@@ -40,10 +41,10 @@ RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& 
     access = GENERIC_READ | GENERIC_WRITE;
     share = FILE_SHARE_READ | FILE_SHARE_DELETE;
   }
-  const HANDLE file = CreateFileA(name.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  const HANDLE file = CreateFileW(win32::Wide(name).c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    code = win32::IsDirectory(name.c_str()) ? 5 : DosCodeFromNative(static_cast<int>(error), 5);
+    code = win32::IsDirectory(name) ? 5 : DosCodeFromNative(static_cast<int>(error), 5);
     return kNoHandle;
   }
   if (regular_only) {
@@ -107,7 +108,7 @@ namespace {
 // the name is guarded by a lock, and the file is removed once, by whoever comes first.
 std::mutex guard_lock;
 HANDLE guarded_file = nullptr;
-std::string guarded_name;
+std::wstring guarded_name;  // wide already: the handler converts nothing
 bool guard_installed = false;
 
 using GuardLocked = std::lock_guard<std::mutex>;
@@ -115,8 +116,8 @@ using GuardLocked = std::lock_guard<std::mutex>;
 // A held file is deleted by its name: while it is open here no other file can be
 // renamed over that name, so the name is the file's own and no link. (Deleting through
 // the handle would be no help: Wine then deletes the name the file had when opened.)
-uint16_t DeleteHeld(const std::string& name) {
-  return DeleteFileA(name.c_str()) ? 0 : DosCodeFromNative(static_cast<int>(GetLastError()), 5);
+uint16_t DeleteHeld(const std::wstring& name) {
+  return DeleteFileW(name.c_str()) ? 0 : DosCodeFromNative(static_cast<int>(GetLastError()), 5);
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
@@ -133,7 +134,7 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 void RawFile::GuardAgainstInterrupt(Handle file, const std::string& name) {
   const GuardLocked locked(guard_lock);
   guarded_file = AsHandle(file);
-  guarded_name = name;
+  guarded_name = win32::Wide(name);
   if (!guard_installed) guard_installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
 }
 
@@ -152,9 +153,10 @@ uint16_t RawFile::RenameHeld(Handle file, const std::string& from, const std::st
     CloseHandle(AsHandle(replaced));
     flags = MOVEFILE_REPLACE_EXISTING;
   }
+  std::wstring wide_to = win32::Wide(to);
   const GuardLocked locked(guard_lock);  // the guard follows the file to its new name
-  if (MoveFileExA(from.c_str(), to.c_str(), flags)) {
-    if (guarded_file == AsHandle(file)) guarded_name = to;
+  if (MoveFileExW(win32::Wide(from).c_str(), wide_to.c_str(), flags)) {
+    if (guarded_file == AsHandle(file)) guarded_name = std::move(wide_to);
     return 0;
   }
   const DWORD error = GetLastError();
@@ -166,7 +168,7 @@ uint16_t RawFile::RenameHeld(Handle file, const std::string& from, const std::st
 uint16_t RawFile::EraseHeld(Handle file, const std::string& name) {
   const GuardLocked locked(guard_lock);
   if (guarded_file == AsHandle(file)) guarded_file = nullptr;
-  return DeleteHeld(name);
+  return DeleteHeld(win32::Wide(name));
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The current directory's volume on Windows, from GetDiskFreeSpaceExA: the volume's
+// The current directory's volume on Windows, from GetDiskFreeSpaceExW: the volume's
 // total free bytes, not the part the caller's quota leaves.
 #include <cstdint>
 #include <limits>
@@ -24,7 +24,7 @@ VolumeFigures detail::SystemVolumeFigures() {
   std::string directory = CurrentDirectory();
   if (directory.empty() || directory.back() != '\\') directory += '\\';
   ULARGE_INTEGER for_caller, total, total_free;
-  if (!GetDiskFreeSpaceExA(directory.c_str(), &for_caller, &total, &total_free)) return {};
+  if (!GetDiskFreeSpaceExW(win32::Wide(directory).c_str(), &for_caller, &total, &total_free)) return {};
   return {Bytes(total_free.QuadPart), Bytes(total.QuadPart)};
 }
 

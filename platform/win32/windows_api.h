@@ -1,6 +1,7 @@
 // The one place the Win32 backend includes <windows.h>, trimmed, without the min and
-// max macros, and an owning wrapper for kernel handles. Private to platform/win32/ and
-// the Win32 side of the test support.
+// max macros, an owning wrapper for kernel handles, and the seam between the UTF-8 of
+// names inside and the UTF-16 of the wide (W) calls, which every name goes through.
+// Private to platform/win32/ and the Win32 side of the test support.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,8 +13,11 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/utf16.h"
 
 namespace platform::win32 {
 
@@ -50,10 +54,20 @@ class OwnedHandle {
 using ScopedHandle = OwnedHandle<&::CloseHandle>;
 using ScopedFindHandle = OwnedHandle<&::FindClose>;
 
+// A name or text of ours (UTF-8) for a wide call, and what a wide call gave back as
+// ours; names the system gives come back to it unchanged (see utf16.h).
+inline std::wstring Wide(std::string_view text) {
+  const std::u16string wide = Utf16FromUtf8(text);
+  return std::wstring(wide.begin(), wide.end());
+}
+inline std::string Utf8(std::wstring_view text) {
+  return Utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+}
+
 // True when `path` names an existing directory. Opening or starting one fails with
 // codes that differ between systems (Wine says "invalid handle"); DOS says 5 for both.
-inline bool IsDirectory(const char* path) {
-  const DWORD attr = GetFileAttributesA(path);
+inline bool IsDirectory(std::string_view path) {
+  const DWORD attr = GetFileAttributesW(Wide(path).c_str());
   return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -66,16 +80,16 @@ inline bool StandardOutputIsOpen() {
   return GetFileType(out) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
 }
 
-// The text of a call in the manner of GetCurrentDirectoryA: `call(buffer, size)` gives
-// the length written, or the size it needs when the buffer is too small, or 0 on a
-// failure (then `fallback`).
+// The text of a wide call in the manner of GetCurrentDirectoryW, as ours (UTF-8):
+// `call(buffer, size)` gives the length written, or the size it needs when the buffer
+// is too small, or 0 on a failure (then `fallback`).
 template <typename Call>
 std::string TextOfCall(Call call, std::string fallback) {
-  std::vector<char> buffer(MAX_PATH);
+  std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD n = call(buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return fallback;
-    if (n < buffer.size()) return std::string(buffer.data(), n);
+    if (n < buffer.size()) return Utf8(std::wstring_view(buffer.data(), n));
     buffer.resize(n);
   }
 }

@@ -18,6 +18,7 @@
 namespace {
 
 using testing_support::BuildProgram;
+using testing_support::ConsoleText;
 using testing_support::Files;
 using testing_support::MakeDir;
 using testing_support::RunOptions;
@@ -25,6 +26,14 @@ using testing_support::RunResult;
 using testing_support::Snapshot;
 using testing_support::ScopedTempDir;
 using Lines = std::vector<std::string>;
+
+// The rule's byte 255 as names hold it: the byte on POSIX; on Windows, whose names are
+// characters, U+00FF (ÿ) in UTF-8.
+#ifdef _WIN32
+const std::string kY = "\xc3\xbf";
+#else
+const std::string kY = "\xff";
+#endif
 
 const std::string kMoved = "  Res=0 (io)/0 (dos)";
 const std::string kUnchanged = "  Res= - SKIPPED (unchanged)";
@@ -47,6 +56,13 @@ Lines ModeLines(const RunResult& result) {
     lines.erase(lines.begin(), lines.begin() + 3);
   }
   return lines;
+}
+
+// Lines as the console writes them to redirected output.
+Lines ConsoleLines(const Lines& lines) {
+  Lines written;
+  for (const std::string& line : lines) written.push_back(ConsoleText(line));
+  return written;
 }
 
 // A line as a row expects it: "<dos>" stands for a DOS error code other than 0.
@@ -145,13 +161,20 @@ TEST_P(DirectoryModeRow, ConvertsAsTheRowSays) {
   EXPECT_EQ(result.err, "");
   Lines lines = ModeLines(result);
   ASSERT_GE(lines.size(), row.head.size()) << result.out;
-  EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(row.head.size())), row.head);
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(row.head.size())), ConsoleLines(row.head));
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(row.head.size()));
-  ExpectLinesInAnyOrder(row.lines, lines);
+  ExpectLinesInAnyOrder(ConsoleLines(row.lines), lines);
   EXPECT_EQ(Snapshot(dir.path()), row.after);
 }
 
 const std::string kLong = LongName();
+// 130 characters, 260 bytes: more than a POSIX name may have, which skips its row there.
+std::string LongCyrillic() {
+  std::string name;
+  for (int i = 0; i < 130; ++i) name += "Ж";
+  return name;
+}
+const std::string kLongCyrillic = LongCyrillic();
 const std::string k252(252, 'p');
 
 const std::vector<Row> kRows = {
@@ -160,21 +183,21 @@ const std::vector<Row> kRows = {
      .before = {{"Rock/", ""}, {"My Music/", ""}, {"Old_Stuff/", ""}},
      .args = {"-d"},
      .head = {kNoName},
-     .lines = {"My Music -> My\xffMusic" + kMoved, "Old_Stuff -> Old\xffStuff" + kMoved, "Rock -> Rock" + kUnchanged},
-     .after = {{"My\xffMusic/", ""}, {"Old\xffStuff/", ""}, {"Rock/", ""}}},
+     .lines = {"My Music -> My" + kY + "Music" + kMoved, "Old_Stuff -> Old" + kY + "Stuff" + kMoved, "Rock -> Rock" + kUnchanged},
+     .after = {{"My" + kY + "Music/", ""}, {"Old" + kY + "Stuff/", ""}, {"Rock/", ""}}},
     // Replacing is idempotent: a second run skips everything.
     {.name = "SecondRunChangesNothing",
-     .before = {{"My\xffMusic/", ""}, {"Old\xffStuff/", ""}, {"Rock/", ""}},
+     .before = {{"My" + kY + "Music/", ""}, {"Old" + kY + "Stuff/", ""}, {"Rock/", ""}},
      .args = {"-d", "."},
-     .lines = {"My\xffMusic -> My\xffMusic" + kUnchanged, "Old\xffStuff -> Old\xffStuff" + kUnchanged,
+     .lines = {"My" + kY + "Music -> My" + kY + "Music" + kUnchanged, "Old" + kY + "Stuff -> Old" + kY + "Stuff" + kUnchanged,
                "Rock -> Rock" + kUnchanged},
-     .after = {{"My\xffMusic/", ""}, {"Old\xffStuff/", ""}, {"Rock/", ""}}},
+     .after = {{"My" + kY + "Music/", ""}, {"Old" + kY + "Stuff/", ""}, {"Rock/", ""}}},
     // With -u, which may follow the folder's name, blanks and bytes 255 become underscores.
     {.name = "UnderscoresReplaceBlanksAndByte255",
-     .before = {{"music/", ""}, {"music/My Music/", ""}, {"music/Old_Stuff/", ""}, {"music/Soft\xffRock/", ""}},
+     .before = {{"music/", ""}, {"music/My Music/", ""}, {"music/Old_Stuff/", ""}, {"music/Soft" + kY + "Rock/", ""}},
      .args = {"-d", "music", "-u"},
      .lines = {"My Music -> My_Music" + kMoved, "Old_Stuff -> Old_Stuff" + kUnchanged,
-               "Soft\xffRock -> Soft_Rock" + kMoved},
+               "Soft" + kY + "Rock -> Soft_Rock" + kMoved},
      .after = {{"music/", ""}, {"music/My_Music/", ""}, {"music/Old_Stuff/", ""}, {"music/Soft_Rock/", ""}}},
     {.name = "UnderscoresSecondRunChangesNothing",
      .before = {{"music/", ""}, {"music/My_Music/", ""}, {"music/Old_Stuff/", ""}, {"music/Soft_Rock/", ""}},
@@ -252,7 +275,31 @@ const std::vector<Row> kRows = {
      .before = {{"\xef\xbc\xad" "usic Box/", ""}, {"Caf\xef Noir/", ""}},
      .args = {"-d", ".", "-u"},
      .lines = {"Caf\xef Noir -> Caf__Noir" + kMoved, "\xef\xbc\xad" "usic Box -> \xef\xbc\xad" "usic_Box" + kMoved},
-     .after = {{"Caf__Noir/", ""}, {"\xef\xbc\xad" "usic_Box/", ""}}},
+     .after = {{"Caf__Noir/", ""}, {"\xef\xbc\xad" "usic_Box/", ""}},
+     .only = Only::kPosix},  // a lone 239 is no UTF-8 name on Windows
+    // Names in many scripts keep every character but the rule's: ï (byte 239 of code
+    // page 1252) too. The folders are listed, tested and moved by their whole names,
+    // whatever the code pages of the system.
+    {.name = "NamesInManyScriptsKeepTheirCharacters",
+     .before = {{"Ελλάδα Μουσική/", ""}, {"Кино Группа/", ""}, {"日本 音楽/", ""}, {"Party 🎉/", ""},
+                {"Naïve Art/", ""}, {"Søren_Ø/", ""}, {"Bände/", ""}, {"Bände/Café del Mar/", ""}},
+     .args = {"-d", "."},
+     .lines = {"Ελλάδα Μουσική -> Ελλάδα" + kY + "Μουσική" + kMoved, "Кино Группа -> Кино" + kY + "Группа" + kMoved,
+               "日本 音楽 -> 日本" + kY + "音楽" + kMoved, "Party 🎉 -> Party" + kY + "🎉" + kMoved,
+               "Naïve Art -> Naïve" + kY + "Art" + kMoved, "Søren_Ø -> Søren" + kY + "Ø" + kMoved,
+               "Bände -> Bände" + kUnchanged},
+     .after = {{"Ελλάδα" + kY + "Μουσική/", ""}, {"Кино" + kY + "Группа/", ""}, {"日本" + kY + "音楽/", ""},
+               {"Party" + kY + "🎉/", ""}, {"Naïve" + kY + "Art/", ""}, {"Søren" + kY + "Ø/", ""}, {"Bände/", ""},
+               {"Bände/Café del Mar/", ""}}},
+    {.name = "NamesInManyScriptsWithUnderscores",
+     .before = {{"Ελλάδα Μουσική/", ""}, {"Кино" + kY + "Группа/", ""}, {"日本 音楽/", ""}, {"Party 🎉/", ""},
+                {"Naïve Art/", ""}, {"Søren_Ø/", ""}},
+     .args = {"-d", ".", "-u"},
+     .lines = {"Ελλάδα Μουσική -> Ελλάδα_Μουσική" + kMoved, "Кино" + kY + "Группа -> Кино_Группа" + kMoved,
+               "日本 音楽 -> 日本_音楽" + kMoved, "Party 🎉 -> Party_🎉" + kMoved, "Naïve Art -> Naïve_Art" + kMoved,
+               "Søren_Ø -> Søren_Ø" + kUnchanged},
+     .after = {{"Ελλάδα_Μουσική/", ""}, {"Кино_Группа/", ""}, {"日本_音楽/", ""}, {"Party_🎉/", ""}, {"Naïve_Art/", ""},
+               {"Søren_Ø/", ""}}},
     // A file and a folder already carry the new names: neither is touched.
     {.name = "AnEntryOfTheNewNameIsNeverTouched",
      .before = {{"My Music/", ""}, {"My_Music", "keep me"}, {"A B/", ""}, {"A B/in a b/", ""}, {"A_B/", ""},
@@ -262,6 +309,13 @@ const std::vector<Row> kRows = {
                "My Music -> My_Music  Res= - SKIPPED (name exists)"},
      .after = {{"My Music/", ""}, {"My_Music", "keep me"}, {"A B/", ""}, {"A B/in a b/", ""}, {"A_B/", ""},
                {"A_B/in a_b/", ""}}},
+    // A name of more than 255 bytes in UTF-8 (Windows holds 255 characters): the file of
+    // its new name is found all the same, and cmd.exe's move never overwrites it.
+    {.name = "ANewNameLongerThan255BytesIsFoundToExist",
+     .before = {{kLongCyrillic + " A/", ""}, {kLongCyrillic + kY + "A", "keep me"}},
+     .args = {"-d", "."},
+     .lines = {kLongCyrillic + " A -> " + kLongCyrillic + kY + "A  Res= - SKIPPED (name exists)"},
+     .after = {{kLongCyrillic + " A/", ""}, {kLongCyrillic + kY + "A", "keep me"}}},
     // A quote cannot stand inside a quoted name (Windows refuses it in names anyway).
     {.name = "NameHoldingADoubleQuoteIsSkipped",
      .before = {{"Say \"Hi\" Now/", ""}},
@@ -290,19 +344,19 @@ const std::vector<Row> kRows = {
     {.name = "MissingInterpreter",
      .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
      .args = {"-d", "music"},
-     .lines = {"A B -> A\xff" "B  Res=0 (io)/<dos> (dos)", "C D -> C\xff" "D  Res=0 (io)/<dos> (dos)"},
+     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)", "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)"},
      .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
      .comspec = "<dir>/no-such-cmd"},
     {.name = "InterpreterIsAFolder",
      .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
      .args = {"-d", "music"},
-     .lines = {"A B -> A\xff" "B  Res=0 (io)/<dos> (dos)", "C D -> C\xff" "D  Res=0 (io)/<dos> (dos)"},
+     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)", "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)"},
      .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
      .comspec = "<dir>/music"},
     {.name = "InterpreterIsATextFile",
      .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}, {"text.txt", "not a program"}},
      .args = {"-d", "music"},
-     .lines = {"A B -> A\xff" "B  Res=0 (io)/<dos> (dos)", "C D -> C\xff" "D  Res=0 (io)/<dos> (dos)"},
+     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)", "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)"},
      .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}, {"text.txt", "not a program"}},
      .comspec = "<dir>/text.txt"},
 };
@@ -398,9 +452,9 @@ TEST_F(DirectoryModeWithInterpreter, OfTwoFoldersWithOneNewNameTheFirstMetGetsIt
   EXPECT_EQ(lines[0], kNoName);
   const std::string first = lines[1].substr(0, 3);
   const std::string second = lines[2].substr(0, 3);
-  EXPECT_EQ(lines[1], first + " -> C\xff" "D" + kMoved);
-  EXPECT_EQ(lines[2], second + " -> C\xff" "D  Res= - SKIPPED (name exists)");
-  EXPECT_EQ(Snapshot(dir_.path()), (Files{{second + "/", ""}, {"C\xff" "D/", ""}}));
+  EXPECT_EQ(lines[1], ConsoleText(first + " -> C" + kY + "D" + kMoved));
+  EXPECT_EQ(lines[2], ConsoleText(second + " -> C" + kY + "D  Res= - SKIPPED (name exists)"));
+  EXPECT_EQ(Snapshot(dir_.path()), (Files{{second + "/", ""}, {"C" + kY + "D/", ""}}));
 }
 
 // The test program itself, started as the echo child, stands in for the interpreter:
@@ -419,13 +473,14 @@ class DirectoryModeEcho : public DirectoryMode {
 
 TEST_F(DirectoryModeEcho, PartialLineComesBeforeTheInterpreterAndTheCommandIsWhole) {
   const std::string name = LongName();
-  const std::string renamed = Replaced(name, ' ', '\xff');
+  std::string renamed;
+  for (const char c : name) renamed += c == ' ' ? kY : std::string(1, c);
   MakeDir(dir_ / name);
   MakeDir(dir_ / "Rock");
 
   const RunResult result = RunWithEcho({"-d"});
 
-  const std::string partial = name + " -> " + renamed + "  Res=";
+  const std::string partial = ConsoleText(name + " -> " + renamed + "  Res=");
   const std::string command = "move \"" + name + "\" \"" + renamed + "\"";
   const std::size_t at = result.out.find(partial);
   ASSERT_NE(at, std::string::npos) << result.out;

@@ -3,7 +3,8 @@
 // standard output, so it is lost when standard output takes nothing) and ends with 1.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,11 @@ TEST(PlainOutput, WhenItCannotBeOpenedTheProgramSaysSoAndEndsWithOne) {
     const std::vector<std::string> lines = testing_support::SplitCrLf(r.out);
     ASSERT_EQ(lines.size(), 2u) << r.out;
     // The program's own path, then the message and the bell.
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(.*[/\\]plain_output_client(\.exe)? - ERROR: Unsupported video mode!\x07)",
-                                                      std::regex::icase)))
+    std::string line = lines[0];
+    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string message = " - error: unsupported video mode!\x07";
+    EXPECT_TRUE(testing_support::MatchesShape(line, "{any}/plain_output_client" + message) ||
+                testing_support::MatchesShape(line, "{any}\\plain_output_client.exe" + message))
         << r.out;
     EXPECT_EQ(lines[1], "Can not get console handle for output, aborting!");
     EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");

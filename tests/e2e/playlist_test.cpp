@@ -4,12 +4,13 @@
 // renamed and the script is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -24,12 +25,14 @@
 extern char** environ;
 #endif
 
+#include "platform/code_pages.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tmux_session.h"
 
 namespace {
 
 using testing_support::BuildProgram;
+using testing_support::ConsoleText;
 using testing_support::ListDir;
 using testing_support::ReadFile;
 using testing_support::Run;
@@ -891,24 +894,259 @@ TEST(PlaylistMode, CtrlCInATerminalDuringTheScanLeavesNoScriptAndTheTerminalNorm
 }
 #endif
 
-// --- Real playlists written by other software -----------------------------------------
+// --- Names in many languages -------------------------------------------------------------
 
-std::filesystem::path CorpusDir() {
-  const char* dir = std::getenv("SONVIA_PLAYLIST_CORPUS");
-  return dir != nullptr && *dir != '\0' ? dir : SONVIA_DEFAULT_PLAYLIST_CORPUS;
+// On Windows cmd.exe reads the script in the console's code page; under Wine that is
+// the OEM code page 437. These tests are written for it.
+bool ScriptIn437() {
+  return platform::ScriptCodePage() == 0 || platform::ScriptCodePage() == 437;
 }
 
+// The separator a playlist of the platform's own players writes.
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+#define SKIP_UNLESS_437() \
+  if (!ScriptIn437()) GTEST_SKIP() << "written for a script in code page 437"
+
+// The lines that come after the start-up lines and before the count line.
+std::vector<std::string> LinesBeforeTheCount(const RunResult& r) {
+  std::vector<std::string> lines = testing_support::SplitCrLf(r.out);
+  std::vector<std::string> between;
+  for (std::size_t i = 3; i < lines.size() && lines[i].find(" MP3 entries read, ") == std::string::npos; ++i)
+    between.push_back(lines[i]);
+  return between;
+}
+
+// The same entries in a UTF-8 playlist of each kind: titles and paths in many scripts,
+// a folder "Bände", a file named in Cyrillic, a decomposed é.
+struct Utf8PlaylistCase {
+  const char* name;
+  const char* playlist_name;
+  std::string head;  // before "#EXTM3U"
+};
+
+void PrintTo(const Utf8PlaylistCase& c, std::ostream* os) { *os << c.name; }
+
+class Utf8Playlists : public testing::TestWithParam<Utf8PlaylistCase> {};
+
+const std::string kManyLanguages =
+    "#EXTM3U\r\n"
+    "#EXTINF:1,Café - Déjà vu\r\nt01.mp3\r\n"
+    "#EXTINF:1,Björk - Jóga\r\nt02.mp3\r\n"
+    "#EXTINF:1,Straße - Niño\r\nt03.mp3\r\n"
+    "#EXTINF:1,Søren Ø - Smørrebrød\r\nt04.mp3\r\n"
+    "#EXTINF:1,Preis - 5 €\r\nt05.mp3\r\n"
+    "#EXTINF:1,Кино - Группа крови\r\nt06.mp3\r\n"
+    "#EXTINF:1,Ελλάδα - Μουσική\r\nt07.mp3\r\n"
+    "#EXTINF:1,日本 - 音楽\r\nt08.mp3\r\n"
+    "#EXTINF:1,Party - Time 🎉\r\nt09.mp3\r\n"
+    "#EXTINF:1,Bände - Inside\r\nBände" + std::string(1, kSeparator) + "t10.mp3\r\n"
+    "#EXTINF:1,Kino - Film\r\nКино.mp3\r\n"
+    "#EXTINF:1,Cafe\xCC\x81 - Decomposed\r\nt11.mp3\r\n"
+    // Paths that code page 437 lacks: each file is reached through its short name.
+    "#EXTINF:1,Greek Path - Ena Dio Tria\r\nΕλλάδα.mp3\r\n"
+    "#EXTINF:1,Japanese Path - Ichi Ni San\r\n日本 音楽.mp3\r\n"
+    "#EXTINF:1,Emoji Path - Party Time Now\r\nParty 🎉.mp3\r\n"
+    "#EXTINF:1,Danish Path - Soren Smorrebrod\r\nSøren.mp3\r\n"
+    "#EXTINF:1,Euro Path - Five Euro Song\r\n5 €.mp3\r\n"
+    "#EXTINF:1,Greek Folder - Inside It\r\nΜουσική" + std::string(1, kSeparator) + "t12.mp3\r\n";
+
+const Files kManyLanguagesFiles = {
+    {"t01.mp3", "1"}, {"t02.mp3", "2"}, {"t03.mp3", "3"}, {"t04.mp3", "4"}, {"t05.mp3", "5"}, {"t06.mp3", "6"},
+    {"t07.mp3", "7"}, {"t08.mp3", "8"}, {"t09.mp3", "9"}, {"Bände/", ""}, {"Bände/t10.mp3", "10"},
+    {"Кино.mp3", "K"}, {"t11.mp3", "11"}, {"Ελλάδα.mp3", "E"}, {"日本 音楽.mp3", "J"}, {"Party 🎉.mp3", "P"},
+    {"Søren.mp3", "S"}, {"5 €.mp3", "€"}, {"Μουσική/", ""}, {"Μουσική/t12.mp3", "12"}};
+
+TEST_P(Utf8Playlists, GiveTheRightNamesAndNameWhatTheScriptCannotHold) {
+  SKIP_WITHOUT_INTERPRETER();
+  SKIP_UNLESS_437();
+  const Utf8PlaylistCase& c = GetParam();
+  ScopedTempDir dir;
+  const std::string playlist = c.head + kManyLanguages;
+  Files before = kManyLanguagesFiles;
+  before[c.playlist_name] = playlist;
+  WriteFiles(dir, before);
+
+  // What the script holds: no "?" and no look-alike stands in for a character.
+  const RunResult preview = Preview(dir, {c.playlist_name});
+  EXPECT_EQ(preview.exit_code, 0) << preview.out;
+  const std::string script = ReadFile(dir / "Kalvo.Bat").value_or("");
+  EXPECT_EQ(script.find('?'), std::string::npos) << script;
+  std::filesystem::remove(testing_support::PathOf(dir / "Kalvo.Bat"));
+
+  const RunResult r = WithInterpreter(dir, {c.playlist_name});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  Files after = {{"Café - Déjà vu.mp3", "1"},
+                 {"Björk - Jóga.mp3", "2"},
+                 {"Straße - Niño.mp3", "3"},
+                 {"Bände/", ""},
+                 {"Bände/Bände - Inside.mp3", "10"},
+                 {"Kino - Film.mp3", "K"},
+                 {"Greek Path - Ena Dio Tria.mp3", "E"},
+                 {"Japanese Path - Ichi Ni San.mp3", "J"},
+                 {"Emoji Path - Party Time Now.mp3", "P"},
+                 {"Danish Path - Soren Smorrebrod.mp3", "S"},
+                 {"Euro Path - Five Euro Song.mp3", "€"},
+                 {"Μουσική/", ""},
+                 {"Μουσική/Greek Folder - Inside It.mp3", "12"},
+                 {c.playlist_name, playlist}};
+#ifdef _WIN32
+  // The new name is composed; what code page 437 lacks is left and named.
+  after["Café - Decomposed.mp3"] = "11";
+  for (const char* kept : {"t04.mp3", "t05.mp3", "t06.mp3", "t07.mp3", "t08.mp3", "t09.mp3"}) after[kept] = before[kept];
+  const std::string reason = "Not renamed (name not in code page 437): ";
+  EXPECT_EQ(LinesBeforeTheCount(r), (std::vector<std::string>{
+                                        ConsoleText(reason + "\"t04.mp3\" -> \"Søren Ø - Smørrebrød.mp3\""),
+                                        ConsoleText(reason + "\"t05.mp3\" -> \"Preis - 5 €.mp3\""),
+                                        ConsoleText(reason + "\"t06.mp3\" -> \"Кино - Группа крови.mp3\""),
+                                        ConsoleText(reason + "\"t07.mp3\" -> \"Ελλάδα - Μουσική.mp3\""),
+                                        ConsoleText(reason + "\"t08.mp3\" -> \"日本 - 音楽.mp3\""),
+                                        ConsoleText(reason + "\"t09.mp3\" -> \"Party - Time 🎉.mp3\""),
+                                    }));
+  EXPECT_NE(r.out.find(CountLine(18, 12)), std::string::npos) << r.out;
+#else
+  // Names are bytes: every title is taken whole, as it is.
+  after["Cafe\xCC\x81 - Decomposed.mp3"] = "11";
+  after.insert({{"Søren Ø - Smørrebrød.mp3", "4"}, {"Preis - 5 €.mp3", "5"}, {"Кино - Группа крови.mp3", "6"},
+                {"Ελλάδα - Μουσική.mp3", "7"}, {"日本 - 音楽.mp3", "8"}, {"Party - Time 🎉.mp3", "9"}});
+  EXPECT_EQ(LinesBeforeTheCount(r), std::vector<std::string>{});
+  EXPECT_NE(r.out.find(CountLine(18, 18)), std::string::npos) << r.out;
+#endif
+  EXPECT_EQ(ReadFiles(dir), after) << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Utf8Playlists,
+                         testing::Values(Utf8PlaylistCase{"WithoutMark", "list.m3u", ""},
+                                         Utf8PlaylistCase{"WithMark", "list.m3u", "\xEF\xBB\xBF"},
+                                         Utf8PlaylistCase{"M3u8", "Liste.m3u8", ""}),
+                         [](const testing::TestParamInfo<Utf8PlaylistCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A playlist's name in Cyrillic reaches it, and so does one named without its ".m3u".
+TEST(PlaylistMode, APlaylistNamedInAnyScriptOpens) {
+  ScopedTempDir dir;
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n";
+  WriteFiles(dir, {{"Кино.m3u", playlist}, {"日本 🎉.m3u8", playlist}});
+  for (const char* name : {"Кино.m3u", "Кино", "日本 🎉"}) {
+    const RunResult r = Preview(dir, {name});
+    EXPECT_EQ(r.exit_code, 0) << name << "\n" << r.out;
+    EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"a.mp3\" \"Artist - Song.mp3\"\r\n") << name;
+  }
+  const RunResult missing = Preview(dir, {"Группа"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.out.find(ConsoleText("\r\nFile open error: Группа.m3u\r\n")), std::string::npos) << missing.out;
+}
+
+#ifdef _WIN32
+// A legacy playlist, written in the ANSI code page 1252 as Windows' players write
+// ".m3u" files, is converted by the same rules: Björk becomes the file Björk.
+TEST(PlaylistMode, ACp1252PlaylistIsTakenAsWrittenInTheAnsiCodePage) {
+  SKIP_UNLESS_437();
+  ScopedTempDir dir;
+  const std::string playlist =
+      "#EXTM3U\r\n"
+      "#EXTINF:1,Bj\xF6rk - J\xF3ga\r\nt01.mp3\r\n"
+      "#EXTINF:1,Caf\xE9 - Ni\xF1o\r\nCaf\xE9.mp3\r\n"
+      "#EXTINF:1,Preis - 5 \x80\r\nt02.mp3\r\n"
+      "#EXTINF:1,Bande - \xDC" "ber\r\nB\xE4nde\\t03.mp3\r\n"
+      "#EXTINF:1,S\xF8ren - \xD8\r\nt04.mp3\r\n";
+  WriteFiles(dir, {{"alt.m3u", playlist}, {"t01.mp3", "1"}, {"Café.mp3", "C"}, {"t02.mp3", "2"}, {"Bände/", ""},
+                   {"Bände/t03.mp3", "3"}, {"t04.mp3", "4"}});
+  const RunResult r = WithInterpreter(dir, {"alt"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFiles(dir), (Files{{"alt.m3u", playlist}, {"Björk - Jóga.mp3", "1"}, {"Café - Niño.mp3", "C"},
+                                   {"t02.mp3", "2"}, {"Bände/", ""}, {"Bände/Bande - Über.mp3", "3"},
+                                   {"t04.mp3", "4"}}))
+      << r.out << r.err;
+  // The console is given the names as characters, not as the playlist's bytes.
+  EXPECT_EQ(LinesBeforeTheCount(r),
+            (std::vector<std::string>{
+                ConsoleText("Not renamed (name not in code page 437): \"t02.mp3\" -> \"Preis - 5 €.mp3\""),
+                ConsoleText("Not renamed (name not in code page 437): \"t04.mp3\" -> \"Søren - Ø.mp3\"")}));
+  EXPECT_NE(r.out.find(CountLine(5, 3)), std::string::npos) << r.out;
+}
+
+// A path code page 437 lacks, of a file that is not there, has no short name either.
+TEST(PlaylistMode, APathTheCodePageLacksWithoutAShortNameGetsNoCommand) {
+  SKIP_UNLESS_437();
+  ScopedTempDir dir;
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,Artist - Song\nНет.mp3\n#EXTINF:1,Artist - Here\nЕсть.mp3\n";
+  WriteFiles(dir, {{"list.m3u8", playlist}, {"Есть.mp3", "here"}});
+  const RunResult r = Preview(dir, {"-f", "list.m3u8"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::string script = ReadFile(dir / "Kalvo.Bat").value_or("");
+  const std::vector<std::string> lines = testing_support::SplitCrLf(script);
+  ASSERT_EQ(lines.size(), 2u) << script;
+  // The second file is reached by its short name, which code page 437 holds.
+  EXPECT_TRUE(lines[1].starts_with("ren \"") && lines[1].ends_with("\" \"Artist - Here.mp3\"")) << lines[1];
+  EXPECT_EQ(LinesBeforeTheCount(r), std::vector<std::string>{ConsoleText(
+                                        "Not renamed (path not in code page 437): \"Нет.mp3\" -> \"Artist - Song.mp3\"")});
+  EXPECT_NE(r.out.find(CountLine(2, 1)), std::string::npos) << r.out;
+}
+
+// The encoding is the whole file's: one byte that is no UTF-8 makes every line ANSI,
+// and UTF-8 read as 1252 holds characters that code page 437 lacks.
+TEST(PlaylistMode, OneStrayByteMakesTheWholePlaylistAnsi) {
+  SKIP_UNLESS_437();
+  ScopedTempDir dir;
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,Caf\xC3\xA9\na.mp3\n#EXTINF:1,Bj\xF6rk\nb.mp3\n";
+  WriteFiles(dir, {{"mixed.m3u", playlist}});
+  const RunResult r = Preview(dir, {"-f", "mixed.m3u"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"b.mp3\" \"Bj\x94rk.mp3\"\r\n");
+  EXPECT_EQ(LinesBeforeTheCount(r), std::vector<std::string>{ConsoleText(
+                                        "Not renamed (name not in code page 437): \"a.mp3\" -> \"CafÃ©.mp3\"")});
+}
+
+// A ".m3u8" playlist is UTF-8 by its name; a line that is not gets no command.
+TEST(PlaylistMode, ALineOfAUtf8PlaylistThatIsNotUtf8GetsNoCommand) {
+  ScopedTempDir dir;
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,Bj\xF6rk\na.mp3\n#EXTINF:1,Caf\xC3\xA9\nb.mp3\n";
+  WriteFiles(dir, {{"list.m3u8", playlist}});
+  const RunResult r = Preview(dir, {"-f", "list.m3u8"});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(ReadFile(dir / "Kalvo.Bat"), "@Echo Off\r\nren \"b.mp3\" \"Caf\x82.mp3\"\r\n");
+  // The line is not UTF-8 as a whole: the console shows its bytes as they are.
+  EXPECT_EQ(LinesBeforeTheCount(r),
+            std::vector<std::string>{ConsoleText("Not renamed (not UTF-8): \"a.mp3\" -> \"Bj\xF6rk.mp3\"")});
+  EXPECT_NE(r.out.find(CountLine(2, 1)), std::string::npos) << r.out;
+}
+#endif
+
+// --- Real playlists: our own, and those written by other software -------------------
+
 // Every line after the first is one ren command with two quoted names, the second a
-// plain file name, and no lone % left for an interpreter to expand.
-void ExpectWellFormedScript(const std::string& script, const std::string& label) {
-  ASSERT_EQ(script.rfind("@Echo Off\r\n", 0), 0u) << label;
-  static const std::regex kRen("ren \"([^\"\\r\\n]*)\" \"([^\"\\r\\n/\\\\*?]+)\"");
-  std::size_t pos = std::string("@Echo Off\r\n").size();
+// plain file name, and no lone % is left for an interpreter to expand; the count line
+// counts the ren lines. Gives the number of ren lines.
+int ExpectWellFormedScript(const std::string& script, const std::string& out, const std::string& label) {
+  const std::string header = "@Echo Off\r\n";
+  EXPECT_EQ(script.rfind(header, 0), 0u) << label;
+  int renames = 0;
+  std::size_t pos = header.size();
   while (pos < script.size()) {
     const std::size_t end = script.find("\r\n", pos);
-    ASSERT_NE(end, std::string::npos) << label << ": last line without CR LF";
-    const std::string line = script.substr(pos, end - pos);
-    EXPECT_TRUE(std::regex_match(line, kRen)) << label << ": " << line;
+    if (end == std::string::npos) {
+      ADD_FAILURE() << label << ": last line without CR LF";
+      break;
+    }
+    const std::string_view line = std::string_view(script).substr(pos, end - pos);
+    ++renames;
+    // ren "PATH" "NEW": PATH holds no quote (so the first `" "` ends it), NEW no quote,
+    // separator or wildcard either.
+    const std::string_view start = "ren \"", between = "\" \"";
+    const std::size_t split = line.find(between);
+    const bool shaped = line.starts_with(start) && line.size() > start.size() + between.size() + 1 &&
+                        line.back() == '"' && split != std::string_view::npos;
+    const std::string_view path = shaped ? line.substr(start.size(), split - start.size()) : "";
+    const std::string_view new_name = shaped ? line.substr(split + 3, line.size() - split - 4) : "";
+    EXPECT_TRUE(shaped && !new_name.empty() && path.find_first_of("\"\r\n") == std::string_view::npos &&
+                new_name.find_first_of("\"\r\n/\\*?") == std::string_view::npos)
+        << label << ": " << line;
     for (std::size_t i = 0; i < line.size();) {
       if (line[i] != '%') {
         ++i;
@@ -920,33 +1158,95 @@ void ExpectWellFormedScript(const std::string& script, const std::string& label)
     }
     pos = end + 2;
   }
+  const std::string counted = " " + std::to_string(renames) + " entries convertable!\r\n" + kGoodBye;
+  EXPECT_NE(out.find(counted), std::string::npos) << label << ": " << renames << " ren lines\n" << out;
+  return renames;
+}
+
+// Previews `file` with no options and with all of them; gives the ren lines of the
+// first run.
+int ExpectPreviewsWellFormed(const std::filesystem::path& file) {
+  const std::string bytes = ReadFile(file.string()).value_or("");
+#ifdef _WIN32
+  // Every start under Wine is slow; the run with every option set covers the most.
+  const std::vector<std::vector<std::string>> option_sets = {{"-f", "-s", "-u", "-v"}};
+#else
+  const std::vector<std::vector<std::string>> option_sets = {{}, {"-f", "-s", "-u", "-v"}};
+#endif
+  int first_renames = -1;
+  for (const std::vector<std::string>& options : option_sets) {
+    ScopedTempDir dir;
+    WriteFile(dir / "list.m3u", bytes);
+    std::vector<std::string> args = options;
+    args.push_back("list.m3u");
+    const RunResult r = Preview(dir, args);
+    const std::string label = file.filename().string() + (options.empty() ? "" : " -f -s -u -v");
+    EXPECT_EQ(r.exit_code, 0) << label << "\n" << r.out << r.err;
+    const int renames = ExpectWellFormedScript(ReadFile(dir / "Kalvo.Bat").value_or(""), r.out, label);
+    if (first_renames < 0) first_renames = renames;
+  }
+  return first_renames;
+}
+
+// Our own playlists (tests/e2e/playlists, written by make_playlists.py there), one per
+// trait of real ones, each but the UTF-16 one with a plain entry that every build renames.
+struct OwnPlaylist {
+  const char* name;
+  const char* file;
+  bool renames;
+};
+
+void PrintTo(const OwnPlaylist& p, std::ostream* os) { *os << p.file; }
+
+class OwnPlaylists : public testing::TestWithParam<OwnPlaylist> {};
+
+const OwnPlaylist kOwnPlaylists[] = {
+    {"Utf8WithBomAndCrLf", "utf8-bom-crlf.m3u8", true},
+    {"Utf8WithoutBomAndLf", "utf8-lf.m3u", true},
+    {"Cp1252AndCrLf", "cp1252-crlf.m3u", true},
+    {"CrOnlyLineEnds", "cr-only.m3u", true},
+    {"Utf16WithBom", "utf16le-bom.m3u", false},
+    {"LongLines", "long-lines.m3u", true},
+    {"WindowsPaths", "windows-paths.m3u", true},
+    {"ExtendedAttributes", "extended-attributes.m3u", true},
+};
+
+TEST_P(OwnPlaylists, GiveAWellFormedScript) {
+  const int renames = ExpectPreviewsWellFormed(std::filesystem::path(SONVIA_OWN_PLAYLISTS) / GetParam().file);
+  if (GetParam().renames) {
+    EXPECT_GT(renames, 0) << GetParam().file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Traits, OwnPlaylists, testing::ValuesIn(kOwnPlaylists),
+                         [](const testing::TestParamInfo<OwnPlaylist>& info) { return std::string(info.param.name); });
+
+TEST(OwnPlaylistFiles, EachHasItsRow) {
+  std::vector<std::string> files, rows;
+  for (const auto& entry : std::filesystem::directory_iterator(SONVIA_OWN_PLAYLISTS))
+    if (entry.path().filename().string().find(".m3u") != std::string::npos) files.push_back(entry.path().filename().string());
+  for (const OwnPlaylist& p : kOwnPlaylists) rows.push_back(p.file);
+  std::sort(files.begin(), files.end());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(files, rows);
+}
+
+// The corpus of playlists written by other software (shared/corpus/playlists beside the
+// repository, or $SONVIA_PLAYLIST_CORPUS): their files, kept out of the repository.
+std::filesystem::path CorpusDir() {
+  const char* dir = std::getenv("SONVIA_PLAYLIST_CORPUS");
+  return dir != nullptr && *dir != '\0' ? dir : SONVIA_DEFAULT_PLAYLIST_CORPUS;
 }
 
 TEST(Corpus, EveryPlaylistGivesAWellFormedScript) {
-  if (!std::filesystem::is_directory(CorpusDir())) GTEST_SKIP() << "no playlist corpus at " << CorpusDir();
+  if (!std::filesystem::is_directory(CorpusDir()))
+    GTEST_SKIP() << "no corpus of others' playlists at " << CorpusDir()
+                 << ": only this extra check is lost (OwnPlaylists ran)";
   int playlists = 0;
   for (const auto& entry : std::filesystem::directory_iterator(CorpusDir())) {
-    const std::string file = entry.path().filename().string();
-    if (file.find(".m3u") == std::string::npos) continue;
+    if (entry.path().filename().string().find(".m3u") == std::string::npos) continue;
     ++playlists;
-    const std::string bytes = ReadFile(entry.path().string()).value_or("");
-#ifdef _WIN32
-    // Every start under Wine is slow; the run with every option set covers the most.
-    const std::vector<std::vector<std::string>> option_sets = {{"-f", "-s", "-u", "-v"}};
-#else
-    const std::vector<std::vector<std::string>> option_sets = {{}, {"-f", "-s", "-u", "-v"}};
-#endif
-    for (const std::vector<std::string>& options : option_sets) {
-      ScopedTempDir dir;
-      WriteFile(dir / "list.m3u", bytes);
-      std::vector<std::string> args = options;
-      args.push_back("list.m3u");
-      const RunResult r = Preview(dir, args);
-      const std::string label = file + (options.empty() ? "" : " -f -s -u -v");
-      EXPECT_EQ(r.exit_code, 0) << label << "\n" << r.out << r.err;
-      EXPECT_NE(r.out.find(" entries convertable!\r\n" + kGoodBye), std::string::npos) << label << "\n" << r.out;
-      ExpectWellFormedScript(ReadFile(dir / "Kalvo.Bat").value_or(""), label);
-    }
+    ExpectPreviewsWellFormed(entry.path());
   }
   EXPECT_GT(playlists, 0);
 }

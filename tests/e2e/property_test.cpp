@@ -37,8 +37,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "tests/support/test_support.h"
 #include "tool/directory_mode.h"
+#include "tool/script_encoding.h"
 
 namespace {
 
@@ -97,8 +99,8 @@ std::string NameBytes(const fs::path& path) {
 #endif
 }
 
-// The path that bytes from NameBytes stand for (testing_support::PathOf reads bytes in
-// the ANSI code page instead, as sonvia's own calls do).
+// The path that bytes from NameBytes stand for (testing_support::PathOf as well, which
+// refuses bytes that are not UTF-8 on Windows).
 fs::path PathOfNameBytes(const std::string& bytes) {
 #ifdef _WIN32
   return fs::path(std::u8string(bytes.begin(), bytes.end()));
@@ -240,8 +242,10 @@ void RunRounds(uint64_t salt, const char* what, void (*check)(Random&, const std
 
 // --- Playlist mode --------------------------------------------------------------------
 
-// The parts of file names. On Windows names keep to what its file systems hold, and
-// to ASCII, so that the playlist's bytes (read by cmd.exe as code page 437) name them.
+// The parts of file names. On Windows names keep to what its file systems hold; the
+// script is written in the console's code page there, and a name it lacks is reached
+// through its short name or named on the console. Letters with a case twin of
+// another script are left out: Windows folds their case where these rules do not.
 const std::vector<std::string>& NameParts() {
   static const std::vector<std::string> posix = {
       "Track", "01", "a b", "x", "50%off", "%PATH%", "a&b", "a|b", "<x>", "^", "it's", "q\"q", "!", ",", ";",
@@ -249,7 +253,8 @@ const std::vector<std::string>& NameParts() {
       "\xC3", "\xA0", "\xEF", "b\\c", "*", "?", "Kalvo", "Song"};
   static const std::vector<std::string> windows = {"Track", "01", "a b", "x", "50%off", "%PATH%", "a&b", "^", "it's",
                                                    "!", ",", ";", "(1)", "[x]", "~1", "_", "Kalvo", "Song", "=",
-                                                   "%", "a..b"};
+                                                   "%", "a..b", "\xC3\xA9", "B\xC3\xA4nde", "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE",
+                                                   "\xE6\x97\xA5", "\xF0\x9F\x8E\x89"};
   return kWindows ? windows : posix;
 }
 
@@ -468,11 +473,14 @@ bool IsDeviceName(const std::string& name) {
 // where nothing else could stand in the way: no other ren line may reach the file or
 // its new name (by holding either name, or a wildcard), no entry of its folder nor
 // other ren line has that name already, and no case twin makes its path ambiguous. On
-// Windows only names it can hold are followed (printable ASCII, none of < > : |, no
-// device name, no trailing blank or dot, within MAX_PATH): cmd.exe reads the script in its own code page.
-void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, const std::string& script,
+// Windows the script is read in the interpreter's code page, as cmd.exe reads it, and
+// only names Windows can hold are followed (no control character, none of < > : |, no
+// device name, no trailing blank or dot, within MAX_PATH).
+void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, const std::string& script_bytes,
                             const Tree& before, const Tree& after, const std::string& output) {
-  const auto renames = RenameLines(script);
+  const std::optional<std::string> script = tool::ScriptTextAsNames(script_bytes);
+  ASSERT_TRUE(script) << "the script is no text of the interpreter's code page:\n" << script_bytes;
+  const auto renames = RenameLines(*script);
   for (std::size_t i = 0; i < renames.size(); ++i) {
     const auto& [path, new_name] = renames[i];
     const auto target = round.target_of_line.find(path);
@@ -483,8 +491,7 @@ void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, co
     if (kWindows)
       clear = clear && !new_name.empty() && new_name.back() != ' ' && new_name.back() != '.' &&
               new_name.find_first_of("<>:|") == std::string::npos && !IsDeviceName(new_name) &&
-              std::all_of(new_name.begin(), new_name.end(),
-                          [](char c) { return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 128; }) &&
+              std::all_of(new_name.begin(), new_name.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; }) &&
               work.string().size() + 1 + folder.size() + new_name.size() < 260;
     for (std::size_t j = 0; j < renames.size() && clear; ++j) {
       if (j == i) continue;
@@ -500,7 +507,7 @@ void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, co
     if (!clear) continue;
     const auto now = after.find(folder + new_name);
     EXPECT_TRUE(now != after.end() && now->second == before.at(file))
-        << Shown(file) << " did not become " << Shown(new_name) << " as the script said\n" << script << output
+        << Shown(file) << " did not become " << Shown(new_name) << " as the script said\n" << *script << output
         << Shown(after);
   }
 }
@@ -573,6 +580,10 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
     Tree with_script = TreeOf(scratch.work);
     EXPECT_TRUE(with_script.count("Kalvo.Bat")) << "the preview's script is missing";
     script = with_script["Kalvo.Bat"];
+    // A "?" would be a wildcard to cmd.exe's ren: none stands in for a character.
+    if (kWindows) {
+      EXPECT_EQ(script.find('?'), std::string::npos) << script;
+    }
     with_script.erase("Kalvo.Bat");
     EXPECT_EQ(with_script, before) << "a preview changed files:\n" << Shown(with_script);
     if (round.kind == PlaylistRound::Kind::kRun) fs::remove(scratch.work / "Kalvo.Bat");
@@ -636,10 +647,11 @@ const std::vector<std::string>& FolderNameParts() {
   static const std::vector<std::string> posix = {
       "My", " ", " ", "_", "Music", "a", "\xFF", "\t", "\x01", "\x1F", ".", "..", "\xC3\xA9", "\xEF\xBB\xBF",
       "\xEF", "\xE2\x82\xAC", "\xC3", "\xA0", "\"", "%", "%PATH%", "\\", "&", "*", "?", "x", "Old", "-", "'"};
-  // ÿ is byte 255 in the ANSI code page; the snowman is in none, so a program on the
-  // ANSI names sees "?" for it.
-  static const std::vector<std::string> windows = {"My", " ", " ", "_", "Music", "a", "\xC3\xBF", ".", "%", "&",
-                                                   "x", "Old", "-", "'", "\xE2\x98\x83", "\xC3\xA9"};
+  // On Windows ÿ stands for the rule's byte 255; every other character is kept, those
+  // no code page holds (the snowman, the emoji) and ï, byte 239 of code page 1252, too.
+  static const std::vector<std::string> windows = {
+      "My", " ", " ", "_", "Music", "a", "\xC3\xBF", ".", "%", "&", "x", "Old", "-", "'", "\xE2\x98\x83", "\xC3\xA9",
+      "\xC3\xAF", "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", "\xCE\x95\xCE\xBB", "\xE6\x97\xA5", "\xF0\x9F\x8E\x89", "\xC3\x98"};
   return kWindows ? windows : posix;
 }
 
@@ -652,21 +664,36 @@ std::string FolderName(Random& r) {
 
 bool Blank(unsigned char c) { return c <= 32 || c == '/' || c == '_' || c == 239 || c == 255; }
 
-// Only bytes of the blank set changed, each to the replacement, and every ASCII one
-// did (no UTF-8 character holds one; which 239s and 255s do is the conversion's own
-// affair).
-bool ConvertedByTheRule(const std::string& old_name, const std::string& new_name, char replacement) {
-  if (old_name.size() != new_name.size()) return false;
-  for (std::size_t i = 0; i < old_name.size(); ++i) {
-    const auto c = static_cast<unsigned char>(old_name[i]);
-    if (old_name[i] != new_name[i] && !(Blank(c) && new_name[i] == replacement)) return false;
-    if (Blank(c) && c < 128 && new_name[i] != replacement) return false;
+// The rule's byte 255 as names hold it: on Windows, whose names are characters, ÿ.
+const std::string k255 = kWindows ? "\xC3\xBF" : "\xFF";
+
+// A name's characters: a well-formed UTF-8 character is one, and so is any other byte.
+std::vector<std::string> Characters(const std::string& name) {
+  std::vector<std::string> characters;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t length = std::max<std::size_t>(1, platform::Utf8SequenceAt(name, i));
+    characters.push_back(name.substr(i, length));
+    i += length;
+  }
+  return characters;
+}
+
+// Only characters of the blank set changed (its bytes outside UTF-8 characters, and
+// ÿ where it stands for 255), each to the replacement, and every ASCII one did.
+bool ConvertedByTheRule(const std::string& old_name, const std::string& new_name, const std::string& replacement) {
+  const std::vector<std::string> before = Characters(old_name), after = Characters(new_name);
+  if (before.size() != after.size()) return false;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const auto c = static_cast<unsigned char>(before[i][0]);
+    const bool blank = before[i] == k255 || (before[i].size() == 1 && Blank(c));
+    if (before[i] != after[i] && !(blank && after[i] == replacement)) return false;
+    if (blank && c < 128 && after[i] != replacement) return false;
   }
   return true;
 }
 
-// A folder's name as sonvia sees it (on Windows in the ANSI code page), or nothing
-// when that code page cannot hold it and sonvia sees "?" in its place.
+// A folder's name as sonvia sees it (its bytes; on Windows UTF-8), or nothing where
+// the test support cannot give a path for it.
 std::optional<std::string> ToolName(const std::string& name) {
   const fs::path path = PathOfNameBytes(name);
   std::string bytes = testing_support::NameOf(path);
@@ -794,9 +821,10 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
     const std::optional<std::string> old_seen = ToolName(old_name), new_seen = ToolName(new_name);
     if (!old_seen || !new_seen) continue;
     const std::string converted = tool::ConvertDirectoryName(*old_seen, static_cast<uint8_t>(replacement));
-    EXPECT_TRUE(ConvertedByTheRule(*old_seen, converted, replacement))
+    EXPECT_TRUE(ConvertedByTheRule(*old_seen, converted, underscores ? "_" : k255))
         << Shown(*old_seen) << " converts to " << Shown(converted);
-    const std::string head = "\r\n" + *old_seen + " -> " + converted + "  Res=";
+    // As the console writes it: on Windows, redirected, in the interpreter's code page.
+    const std::string head = "\r\n" + testing_support::ConsoleText(*old_seen + " -> " + converted + "  Res=");
     const std::size_t at = run.out.find(head);
     if (at == std::string::npos) {
       ADD_FAILURE() << "no line " << Shown(head) << "\n" << output;

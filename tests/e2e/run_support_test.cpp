@@ -61,4 +61,21 @@ TEST(RunSupportTest, AShellQuotedTextReachesTheShellAsItWas) {
 }
 #endif
 
+// The tests read varying lines through MatchesShape: it must refuse what differs.
+TEST(ShapeSupportTest, PlaceholdersStandForWhatTheyNameAndNothingElse) {
+  struct Row {
+    const char* text;
+    const char* shape;
+    bool matches;
+  };
+  for (const Row& row : {Row{"at 0041:2B3C", "at {hex4}:{hex4}", true}, Row{"at 0041:2b3c", "at {hex4}:{hex4}", false},
+                         Row{"at 041:2B3C", "at {hex4}:{hex4}", false}, Row{"#12 Bytes", "#{digits} Bytes", true},
+                         Row{"# Bytes", "#{digits} Bytes", false}, Row{"12 of 345.", "{digits} of {digits}.", true},
+                         Row{"12 of 345!", "{digits} of {digits}.", false}, Row{"/a/b/prog - x", "{any}/prog - x", true},
+                         Row{"prog - x", "{any}/prog - x", false}, Row{"", "{any}", true},
+                         Row{"exact", "exact", true}, Row{"exact!", "exact", false}, Row{"{x}", "{x}", true}}) {
+    EXPECT_EQ(testing_support::MatchesShape(row.text, row.shape), row.matches) << row.text << " / " << row.shape;
+  }
+}
+
 }  // namespace

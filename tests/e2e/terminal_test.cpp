@@ -9,18 +9,26 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/cell_model.h"
-#include "platform/posix/terminal_screen.h"
+#include "platform/console/cell_model.h"
+#include "platform/console/glyphs.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tmux_session.h"
 
@@ -251,6 +259,140 @@ TEST_F(TerminalTest, TheTerminalIsInItsNormalModeAfterEveryEnd) {
       EXPECT_EQ(rows[0], "before the end");
       EXPECT_EQ(rows[1].rfind("Runtime error 200 at ", 0), 0u) << tmux.Capture();
     }
+  }
+}
+
+// Every signal whose default action ends the process ends it so with the terminal in
+// its normal mode again, sent while the program waits for a key in raw mode.
+struct EndingSignal {
+  const char* name;
+  int number;
+};
+
+class SignalAtAPromptTest : public TerminalTest, public ::testing::WithParamInterface<EndingSignal> {};
+
+TEST_P(SignalAtAPromptTest, EndsTheProgramByTheSignalWithTheTerminalGivenBack) {
+  const EndingSignal& signal = GetParam();
+  // No core files, whatever the signal's default.
+  TmuxSession tmux("ulimit -c 0; " + ShellQuoted(BuildProgram("console_probe")) + " raw-then key " +
+                       ShellQuoted(dir_.path()) + "; " + ExitCodeInto(dir_ / "rc") + SttyInto(dir_ / "stty") +
+                       " sleep 60",
+                   80, 24);
+  ASSERT_TRUE(tmux.ok());
+  ASSERT_TRUE(WaitForFile("ready"));
+  const pid_t pid = std::atoi(ReadFile(dir_ / "ready")->c_str());
+  ASSERT_GT(pid, 0);
+  // Raw mode is taken before the file is written; the key read is under way or next.
+  ASSERT_EQ(kill(pid, signal.number), 0);
+  ASSERT_TRUE(WaitForFile("stty"));
+  EXPECT_EQ(std::atoi(ReadFile(dir_ / "rc")->c_str()), 128 + signal.number);
+  EXPECT_TRUE(NormalMode(*ReadFile(dir_ / "stty"))) << *ReadFile(dir_ / "stty");
+}
+
+std::vector<EndingSignal> EndingSignals() {
+  std::vector<EndingSignal> signals = {
+      {"HUP", SIGHUP},   {"INT", SIGINT},     {"QUIT", SIGQUIT}, {"ILL", SIGILL},   {"TRAP", SIGTRAP},
+      {"ABRT", SIGABRT}, {"USR1", SIGUSR1},   {"USR2", SIGUSR2}, {"PIPE", SIGPIPE}, {"ALRM", SIGALRM},
+      {"TERM", SIGTERM}, {"XCPU", SIGXCPU},   {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"SYS", SIGSYS},
+#ifdef SIGSTKFLT
+      {"STKFLT", SIGSTKFLT},
+#endif
+#ifdef SIGIO
+      {"IO", SIGIO},
+#endif
+#ifdef SIGPWR
+      {"PWR", SIGPWR},
+#endif
+  };
+  signals.push_back({"RTMIN", SIGRTMIN});
+  signals.push_back({"RTMAX", SIGRTMAX});
+  return signals;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtAPromptTest, ::testing::ValuesIn(EndingSignals()),
+                         [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
+
+// A pseudo-terminal of the test's own that never answers the cursor question: the
+// program waits up to 200 ms for the answer with the terminal quiet. A signal then
+// ends it by the signal, the terminal in the mode it had before the question.
+class UnansweringTerminal {
+ public:
+  UnansweringTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    name_ = ptsname(master_);
+    slave_ = open(name_.c_str(), O_RDWR | O_NOCTTY);
+  }
+  ~UnansweringTerminal() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  bool ok() const { return slave_ >= 0; }
+  int slave() const { return slave_; }
+
+  // Starts `program` with `args` on the terminal as its controlling terminal, for
+  // standard input, output and error.
+  pid_t Start(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text = {program};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      const int tty = open(name_.c_str(), O_RDWR);  // the session's controlling terminal
+      if (tty < 0) _exit(126);
+      dup2(tty, 0);
+      dup2(tty, 1);
+      dup2(tty, 2);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  // Reads what the program sends until `text` came, up to ten seconds.
+  bool WaitForOutput(const std::string& text) {
+    std::string seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char chunk[256];
+      const ssize_t n = read(master_, chunk, sizeof chunk);
+      if (n <= 0) return false;
+      seen.append(chunk, static_cast<std::size_t>(n));
+      if (seen.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::string name_;
+};
+
+TEST_F(TerminalTest, ASignalDuringTheCursorQuestionGivesTheTerminalBack) {
+  for (const EndingSignal signal : {EndingSignal{"TERM", SIGTERM}, EndingSignal{"INT", SIGINT}, EndingSignal{"HUP", SIGHUP}}) {
+    SCOPED_TRACE(signal.name);
+    UnansweringTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    termios before;
+    ASSERT_EQ(tcgetattr(terminal.slave(), &before), 0);
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+    const pid_t pid = terminal.Start(BuildProgram("console_probe"), {"raw-then", "end", dir_.path()});
+    ASSERT_GT(pid, 0);
+    // The question is written with the terminal quiet already.
+    ASSERT_TRUE(terminal.WaitForOutput("\x1b[6n"));
+    ASSERT_EQ(kill(pid, signal.number), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal.number) << status;
+    termios after;
+    ASSERT_EQ(tcgetattr(terminal.slave(), &after), 0);
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), before.c_lflag & (ICANON | ECHO | ISIG | IEXTEN));
+    EXPECT_EQ(after.c_iflag & (ICRNL | IXON), before.c_iflag & (ICRNL | IXON));
   }
 }
 

@@ -58,7 +58,7 @@ std::string RowText(const std::vector<PaneCell>& row) {
 
 TEST(TourTest, OnARealTerminalTheFramesAreBoxDrawingGlyphsInTheirColours) {
   if (!testing_support::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-  // The terminal is full of earlier output: the tour's 80 x 25 screen must cover it.
+  // The terminal is full of earlier output: the tour's clear must cover all of it.
   testing_support::TmuxSession tmux(
       "for i in $(seq 1 40); do printf '%0100d\\n' 0 | tr 0 '#'; done; " +
           testing_support::ShellQuoted(BuildProgram("toolbox-tour")) +
@@ -87,8 +87,9 @@ TEST(TourTest, OnARealTerminalTheFramesAreBoxDrawingGlyphsInTheirColours) {
   for (const auto& [row, text] : rows) EXPECT_EQ(RowText(cells[row]).substr(0, text.size()), text) << "row " << row;
 
   EXPECT_TRUE(Contains(RowText(cells[19]), "Grouped 2.147.483.647")) << RowText(cells[19]);
-  for (int row = 0; row < 25; ++row)
-    for (int column = 0; column < 80 && column < static_cast<int>(cells[row].size()); ++column)
+  // The clear covers the whole terminal, right of column 80 and below row 25 too.
+  for (std::size_t row = 0; row < cells.size(); ++row)
+    for (std::size_t column = 0; column < cells[row].size(); ++column)
       EXPECT_NE(cells[row][column].glyph, "#") << "earlier output left at column " << column + 1 << ", row " << row + 1;
 
   // The shaded frame (columns 41-59, rows 11-15) on grey: light blue above and left,

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,30 +26,29 @@ RunResult RunClient(const std::vector<std::string>& args, const std::string& std
 
 std::vector<std::string> Lines(const std::string& out) { return testing_support::SplitCrLf(out); }
 
-std::string Quoted(const std::string& text) { return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); }
-
-// The report screen's lines as patterns; the heap figures vary from run to run.
+// The report screen's lines as shapes (testing_support::MatchesShape); the heap figures
+// vary from run to run.
 std::vector<std::string> ReportPattern(const std::string& code, const std::string& address, const std::string& error) {
   return {"",
-          Quoted("Runtime-Watchdog: Runtime Error " + code + " at ") + address,
+          "Runtime-Watchdog: Runtime Error " + code + " at " + address,
           "",
-          Quoted("Type of error: " + error),
+          "Type of error: " + error,
           "",
-          R"(Heap origin at      : \$[0-9A-F]{4}:[0-9A-F]{4})",
-          R"(Heap pointer at     : \$[0-9A-F]{4}:[0-9A-F]{4})",
-          R"(Max\. free memory    : #[0-9]+ Bytes)",
+          "Heap origin at      : ${hex4}:{hex4}",
+          "Heap pointer at     : ${hex4}:{hex4}",
+          "Max. free memory    : #{digits} Bytes",
           "",
-          Quoted("Hit the [ENTER] key to quit to system.")};
+          "Hit the [ENTER] key to quit to system."};
 }
 
 void ExpectLinesMatch(const std::vector<std::string>& lines, const std::vector<std::string>& patterns,
                       const std::string& out) {
   ASSERT_EQ(lines.size(), patterns.size()) << out;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    EXPECT_TRUE(std::regex_match(lines[i], std::regex(patterns[i]))) << "line " << i << ": " << lines[i];
+    EXPECT_TRUE(testing_support::MatchesShape(lines[i], patterns[i])) << "line " << i << ": " << lines[i];
 }
 
-constexpr const char* kAnyAddress = "[0-9A-F]{4}:[0-9A-F]{4}";
+constexpr const char* kAnyAddress = "{hex4}:{hex4}";
 
 TEST(Watchdog, SilentCodesPassToTheEarlierExitRoutineAndKeepTheCode) {
   for (const int code : {0, 1, 2, 3, 255}) {
@@ -144,20 +141,20 @@ TEST(Watchdog, TheRuntimeErrorLineFollowsTheOutputWrittenBefore) {
   options.errors_to_out = true;  // both into one stream, in the order they were written
   const RunResult r = testing_support::RunCaptured(BuildProgram("watchdog_client"), {"plain", "divide"}, options);
   EXPECT_EQ(r.exit_code, 200);
-  EXPECT_TRUE(std::regex_match(r.out, std::regex(Quoted(std::string(kEarlierRoutineLine) + "\r\n") +
-                                                 "Runtime error 200 at [0-9A-F]{4}:[0-9A-F]{4}\r?\n")))
+  const std::string shape = std::string(kEarlierRoutineLine) + "\r\nRuntime error 200 at {hex4}:{hex4}";
+  EXPECT_TRUE(testing_support::MatchesShape(r.out, shape + "\r\n") || testing_support::MatchesShape(r.out, shape + "\n"))
       << r.out;
 }
 
 const std::vector<std::string> kOutOfMemoryScreen = {
     "",
-    Quoted("Runtime error found in modul: Loader.Ovl\x07"),
-    Quoted("Error: Not enough memory to start this program properly!"),
-    R"(I can only access [0-9]+ bytes from total [0-9]+ bytes\.)",
+    "Runtime error found in modul: Loader.Ovl\x07",
+    "Error: Not enough memory to start this program properly!",
+    "I can only access {digits} bytes from total {digits} bytes.",
     "",
-    Quoted("Laufzeitfehler: Nicht gen\x81gend Arbeitsspeicher vorhanden!"),
-    Quoted("Entfernen Sie bitte einige speicherresidente Programme!"),
-    Quoted("Tip: Notfalls MS-DOS 6.xx/Novell DOS mit [F5] nackt booten!"),
+    "Laufzeitfehler: Nicht gen\x81gend Arbeitsspeicher vorhanden!",
+    "Entfernen Sie bitte einige speicherresidente Programme!",
+    "Tip: Notfalls MS-DOS 6.xx/Novell DOS mit [F5] nackt booten!",
 };
 
 TEST(Watchdog, HaltOutOfMemoryShowsItsScreenThenTheWatchdogReportsCodeEight) {
@@ -175,7 +172,7 @@ TEST(Watchdog, HaltOutOfMemoryAloneEndsWithEight) {
   const RunResult r = RunClient({"plain", "oom", "Loader.Ovl"});
   EXPECT_EQ(r.exit_code, 8);
   std::vector<std::string> expected = kOutOfMemoryScreen;
-  expected.push_back(Quoted(kEarlierRoutineLine));
+  expected.push_back(kEarlierRoutineLine);
   ExpectLinesMatch(Lines(r.out), expected, r.out);
 }
 

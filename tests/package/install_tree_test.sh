@@ -3,9 +3,9 @@
 # pages, documents, headers, libraries and packages where they belong, and the
 # installed sonvia renames the bundled example, found through PATH and through a
 # symbolic link in another folder, with the sonvia-cmd beside its real file.
-# Usage: install_tree_test.sh BUILD_DIR CMAKE CXX
+# Usage: install_tree_test.sh BUILD_DIR CMAKE CXX LIBDIR
 source "$(dirname "$0")/lib.sh"
-build=$1 cmake=$2 cxx=$3
+build=$1 cmake=$2 cxx=$3 libdir=$4
 prefix=$scratch/prefix
 
 "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" || {
@@ -16,13 +16,15 @@ prefix=$scratch/prefix
 # Everything but the headers, which grow with the toolbox (CONFIG: the build type).
 expect_same "the installed files" "bin/sonvia
 bin/sonvia-cmd
-lib/cmake/Sonvia/SonviaConfig.cmake
-lib/cmake/Sonvia/SonviaConfigVersion.cmake
-lib/cmake/Sonvia/SonviaTargets-CONFIG.cmake
-lib/cmake/Sonvia/SonviaTargets.cmake
-lib/libsonvia-platform.a
-lib/libsonvia-toolbox.a
-lib/pkgconfig/sonvia-toolbox.pc
+$libdir/cmake/Sonvia/SonviaConfig.cmake
+$libdir/cmake/Sonvia/SonviaConfigVersion.cmake
+$libdir/cmake/Sonvia/SonviaTargets-CONFIG.cmake
+$libdir/cmake/Sonvia/SonviaTargets.cmake
+$libdir/libsonvia-platform-testing.a
+$libdir/libsonvia-platform.a
+$libdir/libsonvia-toolbox.a
+$libdir/pkgconfig/sonvia-toolbox-testing.pc
+$libdir/pkgconfig/sonvia-toolbox.pc
 share/doc/sonvia/LICENSE
 share/doc/sonvia/README.md
 share/man/man1/sonvia-cmd.1.gz
@@ -31,7 +33,7 @@ share/man/man1/sonvia.1.gz" "$(cd "$prefix" && find . -type f -not -path './incl
 
 # Every public header, and only those: each compiles on its own against the tree.
 headers=$(cd "$prefix/include/sonvia" && find . -name '*.h' | sed 's|^\./||' | sort)
-for h in toolbox/str255.h toolbox/essentials.h toolbox/strings.h toolbox/screen.h platform/console.h platform/virtual/console.h; do
+for h in toolbox/str255.h toolbox/essentials.h toolbox/strings.h toolbox/screen.h platform/console.h platform/virtual/console.h platform/console/virtual/console.h; do
   grep -qx "$h" <<<"$headers" || fail "$h is not installed"
 done
 for h in platform/raw_file.h platform/file_faults.h platform/win32/windows_api.h toolbox/console_fixture_test.h; do
@@ -78,4 +80,8 @@ new_sampler
 expect_untouched "$songs" "the preview"
 grep -q '^ren "01.mp3" "The Lanterns - Night Train.mp3"'$'\r''$' "$songs/Kalvo.Bat" ||
   fail "the preview's Kalvo.Bat lacks the first rename: $(cat "$songs/Kalvo.Bat")"
+# The README shows this script whole, as it comes out (but for the CRs).
+shown=$(awk '/^The example.s preview leaves this/ { found = 1 } found && /^```/ { if (inside) exit; inside = 1; next }
+             inside { print }' "$source_dir/README.md")
+expect_same "the preview's Kalvo.Bat as the README shows it" "$shown" "$(tr -d '\r' <"$songs/Kalvo.Bat")"
 echo "install tree: all checks passed"

@@ -25,6 +25,16 @@ need() {
   fail "$1 is not installed (CI is set; scripts/deps.sh installs $2)"
 }
 
+# package_epoch: the time stamp every entry of a package carries, as dist/cpack-options.cmake
+# chooses it: SOURCE_DATE_EPOCH, else the last commit's date, else the changelog's.
+package_epoch() {
+  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+    echo "$SOURCE_DATE_EPOCH"
+  elif ! git -C "$source_dir" log -1 --format=%ct 2>/dev/null; then
+    date -d "$(sed -n 's/^ -- .*>  //p' "$source_dir/dist/changelog" | head -n 1)" +%s
+  fi
+}
+
 # expect_same WHAT EXPECTED ACTUAL
 expect_same() {
   [ "$2" = "$3" ] && return 0

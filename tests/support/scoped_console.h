@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/console.h"
-#include "platform/virtual/console.h"
+#include "platform/console/virtual/console.h"
 
 namespace testing_support {
 

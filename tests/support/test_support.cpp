@@ -17,22 +17,39 @@ namespace testing_support {
 
 ScopedTempDir::~ScopedTempDir() {
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(PathOf(path_), ec);
 }
 
-ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) : saved_(std::filesystem::current_path().string()) {
-  std::filesystem::current_path(dir);
+ScopedCurrentDir::ScopedCurrentDir(const std::string& dir) : saved_(NameOf(std::filesystem::current_path())) {
+  std::filesystem::current_path(PathOf(dir));
 }
 ScopedCurrentDir::~ScopedCurrentDir() {
   std::error_code ec;
-  std::filesystem::current_path(saved_, ec);
+  std::filesystem::current_path(PathOf(saved_), ec);
 }
 
 namespace {
 
+#ifdef _WIN32
+using platform::win32::Utf8;
+using platform::win32::Wide;
+#endif
+
+std::optional<std::string> EnvValue(const std::string& name) {
+#ifdef _WIN32
+  const wchar_t* value = _wgetenv(Wide(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return Utf8(value);
+#else
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+#endif
+}
+
 void PutEnv(const std::string& name, const std::optional<std::string>& value) {
 #ifdef _WIN32
-  _putenv_s(name.c_str(), value ? value->c_str() : "");
+  _wputenv_s(Wide(name).c_str(), value ? Wide(*value).c_str() : L"");
 #else
   if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
 #endif
@@ -40,8 +57,8 @@ void PutEnv(const std::string& name, const std::optional<std::string>& value) {
 
 }  // namespace
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str())) saved_ = old;
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), saved_(EnvValue(name_)) {
   PutEnv(name_, value);
 }
 
@@ -49,11 +66,9 @@ ScopedEnv::~ScopedEnv() { PutEnv(name_, saved_); }
 
 std::filesystem::path PathOf(const std::string& name) {
 #ifdef _WIN32
-  if (name.empty()) return {};
-  const int size = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
-  return wide;
+  const std::optional<std::u16string> wide = platform::StrictUtf16FromUtf8(name);
+  if (!wide) throw std::invalid_argument("a name that is not UTF-8, which no Windows name is");
+  return std::wstring(wide->begin(), wide->end());
 #else
   return name;
 #endif
@@ -61,20 +76,14 @@ std::filesystem::path PathOf(const std::string& name) {
 
 std::string NameOf(const std::filesystem::path& path) {
 #ifdef _WIN32
-  const std::wstring wide = path.generic_wstring();
-  if (wide.empty()) return {};
-  const int size =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string name(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), name.data(), size, nullptr, nullptr);
-  return name;
+  return Utf8(path.generic_wstring());
 #else
   return path.generic_string();
 #endif
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  std::ofstream f(PathOf(path), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!f) throw std::runtime_error("cannot write " + path);
 }
@@ -87,19 +96,19 @@ std::string PaddingLines(std::size_t length) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(PathOf(path), std::ios::binary);
   if (!f) return std::nullopt;
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
 }
 
-void MakeDir(const std::string& path) { std::filesystem::create_directories(path); }
+void MakeDir(const std::string& path) { std::filesystem::create_directories(PathOf(path)); }
 
 std::vector<std::string> ListDir(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
+  for (const auto& entry : std::filesystem::directory_iterator(PathOf(dir))) {
+    std::string name = NameOf(entry.path().filename());
     if (entry.is_directory()) name += "/";
     names.push_back(name);
   }
@@ -142,6 +151,39 @@ std::vector<std::string> SplitCrLf(std::string_view text) {
   return lines;
 }
 
+bool MatchesShape(std::string_view text, std::string_view shape) {
+  constexpr std::string_view kHex4 = "{hex4}", kDigits = "{digits}", kAny = "{any}";
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (!shape.empty()) {
+    if (shape.starts_with(kAny)) {
+      shape.remove_prefix(kAny.size());
+      for (std::size_t skip = 0; skip <= text.size(); ++skip)
+        if (MatchesShape(text.substr(skip), shape)) return true;
+      return false;
+    }
+    if (shape.starts_with(kDigits)) {
+      shape.remove_prefix(kDigits.size());
+      std::size_t run = 0;
+      while (run < text.size() && is_digit(text[run])) ++run;
+      for (; run > 0; --run)
+        if (MatchesShape(text.substr(run), shape)) return true;
+      return false;
+    }
+    if (shape.starts_with(kHex4)) {
+      shape.remove_prefix(kHex4.size());
+      if (text.size() < 4) return false;
+      for (std::size_t i = 0; i < 4; ++i)
+        if (!is_digit(text[i]) && (text[i] < 'A' || text[i] > 'F')) return false;
+      text.remove_prefix(4);
+      continue;
+    }
+    if (text.empty() || text.front() != shape.front()) return false;
+    text.remove_prefix(1);
+    shape.remove_prefix(1);
+  }
+  return text.empty();
+}
+
 std::vector<std::string> ByteInEveryPlace(char byte) {
   std::vector<std::string> texts;
   for (std::size_t at = 1; at <= 34; ++at) {
@@ -155,10 +197,17 @@ std::vector<std::string> ByteInEveryPlace(char byte) {
   return texts;
 }
 
+bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  const std::string_view value = ci != nullptr ? ci : "";
+  for (const std::string_view off : {"", "0", "false", "FALSE", "False", "no"})
+    if (value == off) return false;
+  return true;
+}
+
 std::optional<std::string> DefaultInterpreter() {
 #ifdef _WIN32
-  if (const char* comspec = std::getenv("COMSPEC")) return std::string(comspec);
-  return std::nullopt;
+  return EnvValue("COMSPEC");
 #else
   const std::string path = BuildProgram("sonvia-cmd");
   if (!std::filesystem::exists(path)) return std::nullopt;

@@ -66,11 +66,17 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
-// A name's bytes as the programs see them, and the path they name: on Windows the ANSI
-// code page of the A calls (std::filesystem would give UTF-8 back; a character the
-// code page lacks comes out as "?"), elsewhere the bytes themselves.
+// A name's bytes as the programs see them, and the path they name: on Windows UTF-8,
+// as the programs carry every name inside (PathOf throws std::invalid_argument for
+// bytes that are not UTF-8, which no Windows name is), elsewhere the bytes themselves.
+// Every helper here that takes or gives a name takes or gives it so.
 std::filesystem::path PathOf(const std::string& name);
 std::string NameOf(const std::filesystem::path& path);
+
+// A line of text the programs hand their console (UTF-8 inside), as it reaches their
+// standard output when that is redirected: on POSIX the bytes as written; on Windows
+// as the Win32 console writes a redirected line (see test_support_win32.cpp).
+std::string ConsoleText(std::string_view text);
 
 void WriteFile(const std::string& path, std::string_view bytes);
 // Plain lines of text, ending in CR LF or LF, `length` bytes in all: padding that puts
@@ -83,7 +89,7 @@ void MakeDir(const std::string& path);
 std::vector<std::string> ListDir(const std::string& dir);
 
 // A folder's contents: relative path -> bytes; a path ending in "/" is a directory.
-// Names are bytes as the programs' own calls see them: on Windows the ANSI code page.
+// Names are bytes as the programs see them (PathOf).
 using Files = std::map<std::string, std::string>;
 // Makes every entry of `files` under `dir`, the folders on the way included.
 void Populate(const std::string& dir, const Files& files);
@@ -95,11 +101,22 @@ Files Snapshot(const std::string& dir);
 // its own when it is not empty.
 std::vector<std::string> SplitCrLf(std::string_view text);
 
+// True when `text` has the shape `shape`: its bytes as written, but for the placeholders
+// {hex4} (four digits 0-9 or A-F), {digits} (one or more digits 0-9) and {any} (any run
+// of bytes, the empty one too). For lines whose figures vary from run to run; the tests
+// use it in place of <regex>, whose inlined code GCC 12 warns about under the sanitizers.
+bool MatchesShape(std::string_view text, std::string_view shape);
+
 // Texts that hold `byte` in every place a byte scan treats apart: at each offset from 1
 // to 34 (within and across sixteen-byte steps), followed by more or at the very end,
 // and after each kind of UTF-8 lead byte, near the start and at the end of a step. They
 // begin with "a" or "x", never with `byte`.
 std::vector<std::string> ByteInEveryPlace(char byte);
+
+// True when the tests run under CI, which has every tool and right a test needs, so a
+// case that cannot run there fails instead of skipping. CI is read as the scripts read
+// it: unset, "", 0, false, FALSE, False or no is off.
+bool UnderCi();
 
 // What this program was started with, as the program-start tests compare it: the
 // argument vector on POSIX, the command line as one item on Windows.

@@ -29,6 +29,8 @@ std::string ScopedTempDir::operator/(std::string_view name) const { return path_
 
 std::vector<std::string> StartArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
+std::string ConsoleText(std::string_view text) { return std::string(text); }
+
 ScopedStandardInput::ScopedStandardInput(const std::string& path) : saved_(dup(STDIN_FILENO)), file_(-1) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) throw std::runtime_error("cannot read standard input from " + path);

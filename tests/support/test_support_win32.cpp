@@ -1,10 +1,12 @@
 // The Win32 side of the test helpers: scratch directories under the user's temporary
-// folder, and programs run through CreateProcessA with their three standard handles on
-// pipes that threads drain, so a chatty child never blocks.
+// folder, and programs run through CreateProcessW with their three standard handles on
+// pipes that threads drain, so a chatty child never blocks. Names, arguments and the
+// environment are UTF-8 here, as in the programs, and go to the wide calls.
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +17,8 @@ namespace testing_support {
 namespace {
 
 using platform::win32::ScopedHandle;
+using platform::win32::Utf8;
+using platform::win32::Wide;
 
 // A pipe whose `child` end is inherited and whose `parent` end is not.
 void MakePipe(ScopedHandle& read_end, ScopedHandle& write_end, bool child_reads) {
@@ -60,41 +64,42 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 // The parent's environment with the overrides applied (names compared the Windows
-// way, without regard to case), as a sorted block for CreateProcessA.
-std::string EnvironmentBlock(const std::map<std::string, std::optional<std::string>>& overrides) {
-  std::vector<std::string> vars;
-  if (char* block = GetEnvironmentStringsA()) {
-    for (const char* e = block; *e != '\0'; e += std::strlen(e) + 1) {
-      const std::string var = e;
-      const std::string name = var.substr(0, var.find('=', 1));
+// way, without regard to case), as a sorted block for CreateProcessW.
+std::wstring EnvironmentBlock(const std::map<std::string, std::optional<std::string>>& overrides) {
+  std::vector<std::wstring> vars;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* e = block; *e != L'\0'; e += std::wcslen(e) + 1) {
+      const std::wstring var = e;
+      const std::string name = Utf8(var.substr(0, var.find(L'=', 1)));
       const bool replaced = std::any_of(overrides.begin(), overrides.end(),
                                         [&](const auto& o) { return SameNameIgnoringCase(o.first, name); });
       if (!replaced) vars.push_back(var);
     }
-    FreeEnvironmentStringsA(block);
+    FreeEnvironmentStringsW(block);
   }
   for (const auto& [name, value] : overrides)
-    if (value) vars.push_back(name + "=" + *value);
-  std::sort(vars.begin(), vars.end(), [](const std::string& a, const std::string& b) {
-    return _stricmp(a.c_str(), b.c_str()) < 0;
+    if (value) vars.push_back(Wide(name + "=" + *value));
+  std::sort(vars.begin(), vars.end(), [](const std::wstring& a, const std::wstring& b) {
+    return _wcsicmp(a.c_str(), b.c_str()) < 0;
   });
-  std::string block;
-  for (const std::string& var : vars) block += var + '\0';
-  return block + '\0';
+  std::wstring block;
+  for (const std::wstring& var : vars) block += var + L'\0';
+  return block + L'\0';
 }
 
 }  // namespace
 
 ScopedTempDir::ScopedTempDir() {
-  char base[MAX_PATH + 1];
-  const DWORD n = GetTempPathA(sizeof base, base);
-  if (n == 0 || n > MAX_PATH) throw std::runtime_error("GetTempPathA failed");
+  wchar_t base[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, base);
+  if (n == 0 || n > MAX_PATH) throw std::runtime_error("GetTempPathW failed");
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = std::string(base) + "sonvia-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+    const std::string candidate = Utf8(std::wstring_view(base, n)) + "sonvia-test-" +
+                                  std::to_string(GetCurrentProcessId()) + "-" +
                                   std::to_string(GetTickCount64() % 100000) + "-" + std::to_string(counter++);
-    // CreateDirectoryA fails on a name that exists, so the directory is ours alone.
-    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
+    // CreateDirectoryW fails on a name that exists, so the directory is ours alone.
+    if (CreateDirectoryW(Wide(candidate).c_str(), nullptr)) {
       path_ = candidate;
       return;
     }
@@ -105,11 +110,26 @@ ScopedTempDir::ScopedTempDir() {
 
 std::string ScopedTempDir::operator/(std::string_view name) const { return path_ + "\\" + std::string(name); }
 
-std::vector<std::string> StartArguments(int, char**) { return {GetCommandLineA()}; }
+std::vector<std::string> StartArguments(int, char**) { return {Utf8(GetCommandLineW())}; }
+
+// The Win32 console writes a redirected line that is UTF-8 as a whole in the
+// interpreter's code page, with "?" for what that code page lacks (so it matches
+// cmd.exe's messages in the same stream); the expectations follow it here.
+std::string ConsoleText(std::string_view text) {
+  const std::optional<std::u16string> wide = platform::StrictUtf16FromUtf8(text);
+  if (!wide) return std::string(text);
+  const UINT code_page = GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP();
+  const auto* units = reinterpret_cast<const wchar_t*>(wide->data());
+  const int size = static_cast<int>(wide->size());
+  const int length = WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, units, size, nullptr, 0, "?", nullptr);
+  std::string bytes(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, units, size, bytes.data(), length, "?", nullptr);
+  return bytes;
+}
 
 ScopedStandardInput::ScopedStandardInput(const std::string& path)
     : saved_(reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE))), file_(0) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read standard input from " + path);
   file_ = reinterpret_cast<std::intptr_t>(file);
@@ -122,25 +142,26 @@ ScopedStandardInput::~ScopedStandardInput() {
 }
 
 std::string BinDir() {
-  char buf[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
-  if (n == 0 || n >= sizeof buf) return ".";
-  const std::string self(buf, n);
+  wchar_t buf[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH * 4);
+  if (n == 0 || n >= MAX_PATH * 4) return ".";
+  const std::string self = Utf8(std::wstring_view(buf, n));
   return self.substr(0, self.find_last_of("\\/"));
 }
 
 std::string BuildProgram(std::string_view name) { return BinDir() + "\\" + std::string(name) + ".exe"; }
 
 RunResult Run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
-  std::string command_line = Quote(program);
-  for (const std::string& arg : args) command_line += " " + Quote(arg);
-  std::string environment = EnvironmentBlock(options.env);
+  std::string command_text = Quote(program);
+  for (const std::string& arg : args) command_text += " " + Quote(arg);
+  std::wstring command_line = Wide(command_text);
+  std::wstring environment = EnvironmentBlock(options.env);
 
   ScopedHandle in_read, in_write, out_read, out_write, err_read, err_write;
   MakePipe(in_read, in_write, true);
   MakePipe(out_read, out_write, false);
   MakePipe(err_read, err_write, false);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in_read.get();
@@ -148,9 +169,10 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args, 
   startup.hStdError = options.errors_to_out ? out_write.get() : err_write.get();
   PROCESS_INFORMATION process{};
   RunResult result;
-  const BOOL started = CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                      environment.data(), options.cwd.empty() ? nullptr : options.cwd.c_str(),
-                                      &startup, &process);
+  const std::wstring cwd = Wide(options.cwd);
+  const BOOL started = CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                      options.cwd.empty() ? nullptr : cwd.c_str(), &startup, &process);
   const DWORD start_error = GetLastError();
   // Only the child may hold its ends now, so the pipes end when it does.
   in_read.Reset();

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/posix/terminal_screen.h"
+#include "platform/console/posix/terminal_screen.h"
 #include "platform/utf8.h"
 #include "tests/support/test_support.h"
 

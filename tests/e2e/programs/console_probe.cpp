@@ -10,11 +10,19 @@
 //   line LIMIT DIR      reads one line, keeping at most LIMIT bytes, into DIR/line
 //   raw-then ACTION DIR takes the terminal raw (a key poll), then ends by ACTION:
 //                       "end" (return from main), "halt" (Halt 3), "divide" (a
-//                       division by zero) or "key" (a key read, then the end)
+//                       division by zero) or "key" (a key read, then the end);
+//                       DIR/ready holds the process id
 //   child PROGRAM ARGUMENTS DIR
 //                       writes a line, takes the terminal raw, runs PROGRAM with the
 //                       argument text, writes a line, then waits for a key
 //   tone DIR            a tone of 440 Hz for 10 ms, then "x"
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -25,7 +33,7 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/termination.h"
-#include "platform/virtual/console.h"
+#include "platform/console/virtual/console.h"
 #include "toolbox/essentials.h"
 
 namespace {
@@ -201,7 +209,8 @@ int main(int argc, char** argv) {
   if (mode == "raw-then" && args.size() == 3) {
     console.KeyAvailable();
     console.Write("before the end\r\n");
-    Touch(dir + "/ready");
+    console.Flush();
+    Touch(dir + "/ready", std::to_string(getpid()));
     const std::string& action = args[1];
     if (action == "key") console.ReadKey();
     if (action == "halt") toolbox::Halt(3);

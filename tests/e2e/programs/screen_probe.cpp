@@ -13,12 +13,26 @@
 //                      it writes DIR/<step> (scene, over-1 ... over-DEPTH, restored-
 //                      DEPTH ... restored-1, written) holding the cursor as 0-based
 //                      column and row of the screen, and waits for a key.
+// And the scenes of the stored captures (tests/golden/), each step written and waited
+// on the same way:
+//   keep DIR           SaveScreen over what the screen showed before the start, a
+//                      drawing below it (step drawn), RestoreScreen (step restored)
+//   child-keep DIR     a line, then this program as a child writing "CHILD-SAYS-HI",
+//                      then the same save, drawing and restore
+//   frames DIR         every frame style, in colours and in their edge cases (step
+//                      frames)
+//   glyphs DIR         the 256 bytes as cells, 16 a row (step glyphs)
+//   line DIR           "Name: " and a read line of up to 40 bytes (step asking,
+//                      without a key), then the line between brackets (step answered)
+//   say TEXT           writes TEXT and a line end to standard output, no console
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/process.h"
 #include "toolbox/essentials.h"
 #include "toolbox/screen.h"
 
@@ -93,10 +107,86 @@ void DrawOver(Console& console, int depth) {
   console.MoveCursor(8 + 2 * depth, 8 + depth);  // each step its own cursor
 }
 
+// Draws over rows 9 to 20, leaving a window, an attribute and a cursor of its own.
+void DrawBelow(Console& console) {
+  console.SetAttribute(0x1F);
+  toolbox::FrameDoubleVertical(10, 9, 70, 20);
+  toolbox::WriteAt(30, 14, " drawn over ");
+  console.SetWindow(12, 10, 68, 19);
+  console.SetAttribute(0x4E);
+  console.MoveCursor(5, 5);
+}
+
+// The save, the drawing and the restore of the scenes keep and child-keep.
+void KeepAndRestore(Console& console, const std::string& dir) {
+  toolbox::ScreenState saved{};
+  toolbox::SaveScreen(saved);
+  DrawBelow(console);
+  Step(console, dir, "drawn");
+  toolbox::RestoreScreen(saved);
+  Step(console, dir, "restored");
+}
+
+void DrawFrames(Console& console) {
+  console.Clear();
+  toolbox::WriteAt(2, 1, "The four styles, and their edge cases");
+  console.SetAttribute(0x0B);
+  toolbox::FrameSingle(2, 2, 20, 6);
+  console.SetAttribute(0x0E);
+  toolbox::FrameDoubleHorizontal(22, 2, 40, 6);
+  console.SetAttribute(0x70);
+  for (uint8_t row = 2; row <= 6; ++row) {
+    toolbox::WriteAt(42, row, "");
+    toolbox::WriteRepeat(' ', 19);
+  }
+  toolbox::FrameShaded(42, 2, 60, 6);
+  console.SetAttribute(0x0A);
+  toolbox::FrameDoubleVertical(62, 2, 79, 6);
+  console.SetAttribute(0x07);
+  toolbox::FrameSingle(2, 8, 3, 10);             // no edge
+  toolbox::FrameSingle(5, 8, 5, 10);             // one column: the right-hand glyphs
+  toolbox::FrameDoubleHorizontal(7, 8, 12, 9);   // no side rows
+  toolbox::FrameDoubleVertical(14, 8, 14, 10);
+  console.SetAttribute(0x17);
+  toolbox::FrameShaded(16, 8, 17, 10);
+  console.SetAttribute(0x07);
+  toolbox::FrameSingle(20, 8, 25, 8);            // one row: nothing
+  toolbox::FrameSingle(30, 8, -1, 10);           // signed: nothing
+  console.SetWindow(40, 8, 79, 20);              // inside a window
+  console.SetAttribute(0x1F);
+  toolbox::FrameSingle(1, 1, 40, 12);  // not the window's last cell: that would scroll it
+  toolbox::WriteAt(3, 2, "inside a window");
+  console.SetAttribute(0x9C);
+  toolbox::FrameDoubleHorizontal(3, 4, 20, 8);
+  console.SetWindow(1, 1, 80, 25);
+  console.NormalColors();
+  console.MoveCursor(1, 23);
+}
+
+// Every byte as a cell, with the column's low and the row's high hexadecimal digit.
+void DrawGlyphs(Console& console) {
+  console.Clear();
+  toolbox::WriteAt(2, 1, "The 256 bytes as cells: high digit down, low digit across");
+  toolbox::WriteAt(5, 3, "0 1 2 3 4 5 6 7 8 9 A B C D E F");
+  for (int high = 0; high < 16; ++high) toolbox::WriteAt(2, static_cast<uint8_t>(4 + high), std::string(1, "0123456789ABCDEF"[high]));
+  platform::ScreenImage image = console.ReadImage();
+  for (int b = 0; b < 256; ++b)
+    image[static_cast<std::size_t>((3 + b / 16) * platform::kImageColumns + 4 + 2 * (b % 16))] = {static_cast<uint8_t>(b), 0x07};
+  console.WriteImage(image);
+  console.MoveCursor(1, 21);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 2 && args[0] == "say") {
+    // As a child such as cmd.exe writes: straight to standard output.
+    const std::string line = args[1] + "\r\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+  }
   if (!platform::SetupSystemConsole()) toolbox::Halt(1);
   toolbox::ToolboxStartup();
   Console& console = platform::TheConsole();
@@ -134,6 +224,41 @@ int main(int argc, char** argv) {
     Step(console, dir, "written");
     return 0;
   }
-  console.WriteLine("usage: screen_probe ask DIR | waitkey DIR | restore DEPTH DIR");
+  if (mode == "keep" && args.size() == 2) {
+    KeepAndRestore(console, dir);
+    return 0;
+  }
+  if (mode == "child-keep" && args.size() == 2) {
+    console.WriteLine("before the child");
+    platform::RunProgram(platform::ProgramFilePath(), "say CHILD-SAYS-HI");
+    KeepAndRestore(console, dir);
+    return 0;
+  }
+  if (mode == "frames" && args.size() == 2) {
+    DrawFrames(console);
+    Step(console, dir, "frames");
+    return 0;
+  }
+  if (mode == "glyphs" && args.size() == 2) {
+    DrawGlyphs(console);
+    Step(console, dir, "glyphs");
+    return 0;
+  }
+  if (mode == "line" && args.size() == 2) {
+    console.Write("Name: ");
+    console.KeyAvailable();  // the keyboard taken before the test types
+    int left, top, right, bottom;
+    console.Window(left, top, right, bottom);
+    console.Flush();
+    Touch(dir + "/asking", std::to_string(left + console.CursorColumn() - 2) + " " +
+                               std::to_string(top + console.CursorRow() - 2) + "\n");
+    std::string line;
+    console.ReadLine(line, 40);
+    console.WriteLine("[" + line + "]");
+    Step(console, dir, "answered");
+    return 0;
+  }
+  console.WriteLine("usage: screen_probe ask DIR | waitkey DIR | restore DEPTH DIR | keep DIR | child-keep DIR | "
+                    "frames DIR | glyphs DIR | line DIR | say TEXT");
   return 2;
 }
