@@ -113,5 +113,9 @@ class ScopedScriptEncoding {
 // code page. For reading the script back after its run.
 std::optional<std::string> ScriptTextAsNames(std::string_view script_text,
                                              unsigned code_page = platform::ScriptCodePage());
+// The same into `names`, its storage kept from call to call (a long script costs no
+// allocation per line); false where the bytes are no text of that code page.
+bool ScriptTextAsNames(std::string_view script_text, std::string& names,
+                       unsigned code_page = platform::ScriptCodePage());
 
 }  // namespace tool
