@@ -1,5 +1,6 @@
 // File system operations on names: the current directory, absolute paths, making
-// directories, attributes, erasing. Names are bytes, handed to the system unchanged.
+// directories, attributes, erasing. Names are bytes, handed to the system unchanged on
+// POSIX; on Windows they are UTF-8, handed to the wide calls as UTF-16.
 // Text files are in text_file.h, byte-wise files in byte_file.h, the directory search
 // in dir_search.h.
 #pragma once
@@ -45,9 +46,11 @@ void EraseFile(std::string_view name);
 // True when an entry of the name `path` exists (a link counts, wherever it leads).
 bool EntryExists(std::string_view path);
 
-// Calls `each` with the name of every entry of the directory `dir` (the current one
-// when empty) but "." and "..", in the system's order: one read of the directory, no
-// look at any entry. False, having called nothing, when it cannot be read.
+// Calls `each` with every name an entry of the directory `dir` (the current one when
+// empty) answers to, but "." and "..", in the system's order: its name and, on
+// Windows, its short (8.3) name as well where it has one of its own, which a script
+// may name it by. One read of the directory, no look at any entry. False, having
+// called nothing, when it cannot be read.
 bool ForEachName(std::string_view dir, const std::function<void(std::string_view name)>& each);
 
 // The names of the entries of the current directory that equal `name` regardless of
@@ -70,20 +73,18 @@ struct FoundDirectory {
 // equals it regardless of ASCII letter case. nullopt when there is no such directory.
 std::optional<FoundDirectory> FindDirectory(std::string_view dir);
 
-// A path of a batch line as the platform's command interpreter takes it, in the bytes
-// names have in this layer: the directory part, up to and with the last separator the
-// interpreter knows ("/" on POSIX; "\", "/" and a drive's ":" on Windows), and the
-// name after it as the system keeps it (Windows drops trailing blanks and dots). This
-// is the one place that turns a script's bytes into names: on Windows the interpreter
-// reads them in the console's code page (the OEM one without a console), and names
-// here are bytes of the ANSI code page. False when a character has no place there.
+// A path of a batch line as the platform's command interpreter takes it: the
+// directory part, up to and with the last separator the interpreter knows ("/" on
+// POSIX; "\", "/" and a drive's ":" on Windows), and the name after it as the system
+// keeps it (Windows drops trailing blanks and dots). `path_text` is the path as a name
+// already: the script's text decoded (tool::ScriptTextAsNames), "%%" read as "%".
 // `path` keeps its storage from call to call, so that a long script costs no
 // allocation per line.
 struct InterpretedPath {
   std::string directory;
   std::string name;
 };
-bool PathAsInterpreted(std::string_view script_text, InterpretedPath& path);
+void PathAsInterpreted(std::string_view path_text, InterpretedPath& path);
 
 // Makes sure the process's standard output is open for writing (the console writes
 // its bytes there already; nothing is reopened). A failure leaves an I/O error

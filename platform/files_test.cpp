@@ -12,8 +12,11 @@
 #include <unistd.h>
 #endif
 
+#include "platform/ascii.h"
+#include "platform/code_pages.h"
 #include "platform/dir_search.h"
 #include "platform/errors.h"
+#include "platform/utf16.h"
 #include "tests/support/test_support.h"
 
 namespace platform {
@@ -185,14 +188,32 @@ TEST_F(FilesTest, EntriesNamedLikeANameAreFoundInAnyLetterCase) {
 #endif
 }
 
-// Every name of a directory, once, without "." and "..".
+// Every name of a directory, once, without "." and "..", as names are carried
+// inside (UTF-8 on Windows too); on Windows each entry's short name as well, where it
+// has one of its own: a script may name a file by it.
 TEST_F(FilesTest, ForEachNameListsADirectoryOnce) {
   ScopedTempDir dir;
-  testing_support::Populate(dir.path(), {{"a.mp3", ""}, {"sub/", ""}, {"sub/inner.mp3", ""}, {".hidden", ""}});
+  const std::string cyrillic = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mp3";  // Кино.mp3
+  testing_support::Populate(dir.path(),
+                            {{"a.mp3", ""}, {"sub/", ""}, {"sub/inner.mp3", ""}, {".hidden", ""}, {cyrillic, ""}});
   std::vector<std::string> names;
   EXPECT_TRUE(ForEachName(dir.path() + "/", [&](std::string_view name) { names.emplace_back(name); }));
+  std::vector<std::string> expected{".hidden", "a.mp3", "sub", cyrillic};
+#ifdef _WIN32
+  for (const std::string& name : {std::string(".hidden"), std::string("a.mp3"), std::string("sub"), cyrillic}) {
+    const std::optional<std::u16string> short_path = ShortPathName(Utf16FromUtf8(dir / name));
+    ASSERT_TRUE(short_path.has_value()) << name;
+    std::string short_name = Utf8FromUtf16(*short_path);
+    short_name.erase(0, short_name.find_last_of("\\/") + 1);
+    if (name == cyrillic) {
+      EXPECT_NE(short_name, name) << "a name in Cyrillic letters has a short one of its own";
+    }
+    if (!EqualsIgnoringAsciiCase(short_name, name)) expected.push_back(short_name);
+  }
+#endif
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a.mp3", "sub"}));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
   EXPECT_FALSE(ForEachName(dir.path() + "/missing/", [&](std::string_view) { ADD_FAILURE(); }));
 }
 
@@ -220,20 +241,20 @@ TEST_F(FilesTest, FindDirectoryGivesOneIdentityForEveryNameOfIt) {
 // The names of a batch line as the interpreter takes them.
 TEST_F(FilesTest, PathAsInterpretedSplitsWhereTheInterpreterDoes) {
   InterpretedPath path;
-  ASSERT_TRUE(PathAsInterpreted("sub/dir/a b.mp3", path));
+  PathAsInterpreted("sub/dir/a b.mp3", path);
   EXPECT_EQ(path.directory, "sub/dir/");
   EXPECT_EQ(path.name, "a b.mp3");
-  ASSERT_TRUE(PathAsInterpreted("a.mp3", path));
+  PathAsInterpreted("a.mp3", path);
   EXPECT_EQ(path.directory, "");
   EXPECT_EQ(path.name, "a.mp3");
 #ifdef _WIN32
-  ASSERT_TRUE(PathAsInterpreted("C:\\Music\\x.mp3. ", path));
+  PathAsInterpreted("C:\\Music\\x.mp3. ", path);
   EXPECT_EQ(path.directory, "C:\\Music\\");
   EXPECT_EQ(path.name, "x.mp3");  // trailing blanks and dots dropped, as Win32 does
-  ASSERT_TRUE(PathAsInterpreted("C:x.mp3", path));
+  PathAsInterpreted("C:x.mp3", path);
   EXPECT_EQ(path.directory, "C:");
 #else
-  ASSERT_TRUE(PathAsInterpreted("C:\\Music\\x.mp3 ", path));
+  PathAsInterpreted("C:\\Music\\x.mp3 ", path);
   EXPECT_EQ(path.directory, "");  // a backslash is part of a name here
   EXPECT_EQ(path.name, "C:\\Music\\x.mp3 ");
 #endif

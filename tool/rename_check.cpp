@@ -9,7 +9,9 @@
 #include "platform/ascii.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "tool/batch_text.h"
 #include "tool/convert.h"
+#include "tool/script_encoding.h"
 
 namespace tool {
 
@@ -138,41 +140,14 @@ struct Rename {
   bool interpreted;                   // false when the names hold what no name on disk can
 };
 
-// The two quoted names of a ren line of ours, as they stand (IsRenameLine holds).
-std::pair<std::string_view, std::string_view> QuotedNames(std::string_view line) {
-  constexpr std::size_t kHead = 5;  // ren "
-  const std::size_t middle = line.find('"', kHead);
-  return {line.substr(kHead, middle - kHead), line.substr(middle + 3, line.size() - middle - 4)};
-}
-
-// A name between the quotes of a batch line, "%%" read as "%", into `out`.
-void Unescape(std::string_view text, std::string& out) {
-  std::size_t percent = text.find('%');
-  if (percent == std::string_view::npos) {
-    out.assign(text);
-    return;
-  }
-  out.assign(text.substr(0, percent));
-  for (std::size_t i = percent; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
-  }
-}
-
 class Check {
  public:
-  explicit Check(bool interpreter_failed) : interpreter_failed_(interpreter_failed) {}
+  Check(bool interpreter_failed, unsigned code_page) : interpreter_failed_(interpreter_failed), code_page_(code_page) {}
 
   // Takes one ren line of ours.
   void AddLine(std::string_view line) {
-    const auto [quoted_path, quoted_name] = QuotedNames(line);
-    Unescape(quoted_path, path_);
-    Unescape(quoted_name, new_name_);
     Rename r{};
-    // A new name with a directory part is no name in the source's folder: no
-    // interpreter renames to it.
-    r.interpreted = platform::PathAsInterpreted(path_, source_) && platform::PathAsInterpreted(new_name_, target_) &&
-                    target_.directory.empty() && !source_.name.empty();
+    r.interpreted = ScriptTextAsNames(line, text_, code_page_) && Interpret(text_);
     if (r.interpreted) {
       r.folder = FolderOf(source_.directory);
       r.source = Mark();
@@ -211,6 +186,20 @@ class Check {
   }
 
  private:
+  // The names of a ren line, read as the interpreter reads them, into source_ and
+  // target_; false when they are none a rename can have.
+  bool Interpret(std::string_view text) {
+    const std::optional<QuotedNames> quoted = SplitRenameLine(text);
+    if (!quoted) return false;
+    NameOfBatchText(quoted->path, path_);
+    NameOfBatchText(quoted->new_name, new_name_);
+    platform::PathAsInterpreted(path_, source_);
+    platform::PathAsInterpreted(new_name_, target_);
+    // A new name with a directory part is no name in the source's folder: no
+    // interpreter renames to it.
+    return target_.directory.empty() && !source_.name.empty();
+  }
+
   uint32_t Mark() const { return static_cast<uint32_t>(arena_.size()); }
   std::string_view Text(uint32_t at, uint32_t length) const { return std::string_view(arena_).substr(at, length); }
 
@@ -254,7 +243,8 @@ class Check {
   }
 
   bool interpreter_failed_;
-  std::string path_, new_name_;                // kept from line to line
+  unsigned code_page_;                         // the script's
+  std::string text_, path_, new_name_;         // kept from line to line
   platform::InterpretedPath source_, target_;  // likewise
   std::string arena_;
   std::vector<Rename> renames_;
@@ -277,17 +267,21 @@ bool ForEachRenameLine(platform::TextFile& script, Each each) {
 
 }  // namespace
 
-std::pair<std::string, std::string> NamesOfRenameLine(std::string_view line) {
-  const auto [quoted_path, quoted_name] = QuotedNames(line);
+std::pair<std::string, std::string> NamesOfRenameLine(std::string_view line, unsigned code_page) {
+  // A line that is no text of the code page is shown as its bytes.
+  std::string text;
+  if (!ScriptTextAsNames(line, text, code_page)) text.assign(line);
   std::pair<std::string, std::string> names;
-  Unescape(quoted_path, names.first);
-  Unescape(quoted_name, names.second);
+  if (const std::optional<QuotedNames> quoted = SplitRenameLine(text)) {
+    NameOfBatchText(quoted->path, names.first);
+    NameOfBatchText(quoted->new_name, names.second);
+  }
   return names;
 }
 
-ScriptCheck CheckScriptRun(platform::TextFile& script, bool interpreter_failed) {
+ScriptCheck CheckScriptRun(platform::TextFile& script, bool interpreter_failed, unsigned code_page) {
   ScriptCheck result;
-  Check check(interpreter_failed);
+  Check check(interpreter_failed, code_page);
   if (!ForEachRenameLine(script, [&](std::string_view line) { check.AddLine(line); })) {
     result.read_error = platform::TakeIoError();
     return result;
@@ -301,7 +295,7 @@ ScriptCheck CheckScriptRun(platform::TextFile& script, bool interpreter_failed) 
   auto next = not_done.begin();
   const bool read = ForEachRenameLine(script, [&](std::string_view line) {
     if (next != not_done.end() && next->first == index) {
-      auto [path, new_name] = NamesOfRenameLine(line);
+      auto [path, new_name] = NamesOfRenameLine(line, code_page);
       result.not_done.push_back(RenameNotDone{std::move(path), std::move(new_name), next->second});
       ++next;
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/code_pages.h"
 #include "platform/text_file.h"
 
 namespace tool {
@@ -89,7 +90,7 @@ class FolderNames {
 
 // One rename the script holds that was not done.
 struct RenameNotDone {
-  std::string path, new_name;  // as the interpreter read them ("%%" as "%")
+  std::string path, new_name;  // as the interpreter read them (decoded, "%%" as "%")
   NotDone reason;
 };
 
@@ -100,8 +101,10 @@ struct ScriptCheck {
 };
 
 // The two names of a ren line of ours (IsRenameLine holds), as an interpreter reads
-// them: "%%" as "%".
-std::pair<std::string, std::string> NamesOfRenameLine(std::string_view line);
+// them: decoded from the script's code page as names are carried inside
+// (ScriptTextAsNames), "%%" as "%".
+std::pair<std::string, std::string> NamesOfRenameLine(std::string_view line,
+                                                      unsigned code_page = platform::ScriptCodePage());
 
 // Reads the script back from its first byte through `script`, an open file, and
 // tells which of its ren lines the interpreter did not carry out. A line was done when
@@ -111,7 +114,9 @@ std::pair<std::string, std::string> NamesOfRenameLine(std::string_view line);
 // are judged from the last to the first, each done rename undone in the folder's names
 // before the line above it is judged, so a later line that took or gave back a name an
 // earlier one used is seen in its order. `interpreter_failed`: it ended by a signal or
-// with a status other than 0.
-ScriptCheck CheckScriptRun(platform::TextFile& script, bool interpreter_failed);
+// with a status other than 0. `code_page`: the one the script was written in, which
+// its interpreter reads it in (ScriptTextAsNames).
+ScriptCheck CheckScriptRun(platform::TextFile& script, bool interpreter_failed,
+                           unsigned code_page = platform::ScriptCodePage());
 
 }  // namespace tool

@@ -9,11 +9,14 @@
 #include <unistd.h>
 #endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/code_pages.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "platform/utf16.h"
 #include "tests/support/test_support.h"
 
 namespace tool {
@@ -128,6 +131,64 @@ TEST(FolderNamesTest, LooksUpAddsAndRemoves) {
   EXPECT_TRUE(names.Has("other.mp3"));
   EXPECT_TRUE(names.Has("SONG.mp3"));
 }
+
+#ifdef _WIN32
+// The check of a script in code page 437 as cmd.exe reads it, done in `dir`.
+std::vector<std::string> NotDoneIn437(const std::vector<std::string>& lines, bool interpreter_failed) {
+  std::string script = "@Echo Off\r\n";
+  for (const std::string& line : lines) script += line + "\r\n";
+  testing_support::WriteFile("script.bat", script);
+  platform::TextFile file;
+  file.Assign("script.bat");
+  file.Reset();
+  const ScriptCheck check = CheckScriptRun(file, interpreter_failed, 437);
+  file.Close();
+  EXPECT_EQ(platform::TakeIoError(), 0);
+  std::vector<std::string> found;
+  for (const RenameNotDone& r : check.not_done)
+    found.push_back(std::string(NotDoneText(r.reason)) + ": " + r.path + " -> " + r.new_name);
+  return found;
+}
+
+// A script's bytes are names of the code page it is read in: byte 0x84 of code page
+// 437 is the file "B\xC3\xA4nde.mp3" (UTF-8 inside); the names not done are shown as
+// names, decoded.
+TEST(ScriptCheckTest, AScriptIsReadInItsCodePage) {
+  testing_support::ScopedTempDir dir;
+  testing_support::ScopedCurrentDir cwd(dir.path());
+  testing_support::WriteFile("B\xC3\xA4nde.mp3", "");
+  EXPECT_EQ(NotDoneIn437({"ren \"B\x84nde.mp3\" \"\x84 - x.mp3\""}, false),
+            std::vector<std::string>{"refused by the interpreter: B\xC3\xA4nde.mp3 -> \xC3\xA4 - x.mp3"});
+}
+
+// A path code page 437 cannot hold is written as the file's short name: the folder's
+// names hold each entry's short name too, so the line is judged by the file it names,
+// done or not.
+TEST(ScriptCheckTest, ASourceNamedByItsShortNameIsJudgedByItsFile) {
+  testing_support::ScopedTempDir dir;
+  testing_support::ScopedCurrentDir cwd(dir.path());
+  const std::string cyrillic = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mp3";  // Кино.mp3
+  testing_support::WriteFile(cyrillic, "song");
+  const std::optional<std::u16string> short_path = platform::ShortPathName(platform::Utf16FromUtf8(cyrillic));
+  ASSERT_TRUE(short_path.has_value());
+  const std::string short_name = platform::Utf8FromUtf16(*short_path);
+  ASSERT_NE(short_name, cyrillic);
+  const std::string line = "ren \"" + short_name + "\" \"Kino - Film.mp3\"";
+
+  EXPECT_EQ(NotDoneIn437({line}, false),
+            std::vector<std::string>{"refused by the interpreter: " + short_name + " -> Kino - Film.mp3"});
+  EXPECT_EQ(NotDoneIn437({line}, true),
+            std::vector<std::string>{"the interpreter ended: " + short_name + " -> Kino - Film.mp3"});
+  // Were the short name not known, this would pass for done: the new name is there
+  // and the source is not to be seen.
+  testing_support::WriteFile("Kino - Film.mp3", "other");
+  EXPECT_EQ(NotDoneIn437({line}, false),
+            std::vector<std::string>{"the new name exists: " + short_name + " -> Kino - Film.mp3"});
+  ASSERT_TRUE(std::filesystem::remove(testing_support::PathOf("Kino - Film.mp3")));
+  std::filesystem::rename(testing_support::PathOf(cyrillic), testing_support::PathOf("Kino - Film.mp3"));
+  EXPECT_EQ(NotDoneIn437({line}, false), std::vector<std::string>{});
+}
+#endif
 
 #ifndef _WIN32
 // A folder that can be entered but not read: each name is asked of the system.

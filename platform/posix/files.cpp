@@ -182,13 +182,12 @@ std::optional<FoundDirectory> FindDirectory(std::string_view dir) {
   return std::nullopt;
 }
 
-bool PathAsInterpreted(std::string_view script_text, InterpretedPath& path) {
+void PathAsInterpreted(std::string_view path_text, InterpretedPath& path) {
   // sonvia-cmd takes names as they are; "/" alone separates.
-  const std::size_t slash = script_text.rfind('/');
+  const std::size_t slash = path_text.rfind('/');
   const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
-  path.directory.assign(script_text.substr(0, name_start));
-  path.name.assign(script_text.substr(name_start));
-  return true;
+  path.directory.assign(path_text.substr(0, name_start));
+  path.name.assign(path_text.substr(name_start));
 }
 
 std::vector<std::string> EntriesNamedLike(std::string_view name) {

@@ -3,6 +3,7 @@
 // as UTF-16.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/ascii.h"
 #include "platform/dir_search.h"
@@ -78,26 +79,32 @@ void EraseFile(std::string_view name) {
 }
 
 bool EntryExists(std::string_view path) {
-  return !path.empty() && GetFileAttributesA(std::string(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return !path.empty() && GetFileAttributesW(win32::Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool ForEachName(std::string_view dir, const std::function<void(std::string_view name)>& each) {
-  const std::string pattern = std::string(dir) + "*";
-  WIN32_FIND_DATAA data{};
-  const win32::ScopedFindHandle find(
-      FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  // FindExInfoStandard, not Basic: the short names are wanted too.
+  WIN32_FIND_DATAW data{};
+  const win32::ScopedFindHandle find(FindFirstFileExW(win32::Wide(std::string(dir) + "*").c_str(), FindExInfoStandard,
+                                                      &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
   if (!find.valid()) return GetLastError() == ERROR_FILE_NOT_FOUND;  // read, and empty
   do {
-    const std::string_view name = data.cFileName;
-    if (name != "." && name != "..") each(name);
-  } while (FindNextFileA(find.get(), &data));
+    const std::string name = win32::Utf8(data.cFileName);
+    if (name == "." || name == "..") continue;
+    each(name);
+    // A name that is a short name already has none of its own (or the same one in
+    // capitals, which the case-blind look-ups find anyway).
+    if (data.cAlternateFileName[0] == L'\0') continue;
+    const std::string short_name = win32::Utf8(data.cAlternateFileName);
+    if (!EqualsIgnoringAsciiCase(short_name, name)) each(short_name);
+  } while (FindNextFileW(find.get(), &data));
   return true;
 }
 
 std::optional<FoundDirectory> FindDirectory(std::string_view dir) {
   // Names are case-blind here: the directory is the one its name leads to.
   const std::string path(dir);
-  const win32::ScopedHandle handle(CreateFileA(path.empty() ? "." : path.c_str(), 0,
+  const win32::ScopedHandle handle(CreateFileW(win32::Wide(path.empty() ? "." : path).c_str(), 0,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
@@ -108,53 +115,27 @@ std::optional<FoundDirectory> FindDirectory(std::string_view dir) {
                                   ":" + std::to_string(info.nFileIndexLow)};
 }
 
-namespace {
-
-// The script's bytes as cmd.exe reads them, in the ANSI code page of the A calls, into
-// `names`; false when a character has no place there.
-bool NamesFromInterpreterCodePage(std::string_view text, std::string& names) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    names.assign(text);  // ASCII is the same in every code page
-    return true;
-  }
-  const UINT script_page = GetConsoleCP() != 0 ? GetConsoleCP() : GetOEMCP();
-  const int size = static_cast<int>(text.size());
-  std::wstring wide(text.size(), L'\0');
-  const int wide_length = MultiByteToWideChar(script_page, 0, text.data(), size, wide.data(), size);
-  if (wide_length <= 0) return false;
-  names.resize(text.size() * 2);
-  BOOL lost = FALSE;
-  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_length, names.data(),
-                                         static_cast<int>(names.size()), nullptr, &lost);
-  if (length <= 0 || lost) return false;
-  names.resize(static_cast<std::size_t>(length));
-  return true;
-}
-
-}  // namespace
-
-bool PathAsInterpreted(std::string_view script_text, InterpretedPath& path) {
-  if (!NamesFromInterpreterCodePage(script_text, path.name)) return false;
-  const std::size_t separator = path.name.find_last_of("\\/:");
-  const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
-  path.directory.assign(path.name, 0, name_start);
-  path.name.erase(0, name_start);
+void PathAsInterpreted(std::string_view path_text, InterpretedPath& path) {
+  const std::size_t separator = path_text.find_last_of("\\/:");
+  const std::size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
+  path.directory.assign(path_text.substr(0, name_start));
+  path.name.assign(path_text.substr(name_start));
   // Win32 drops what a name ends in of blanks and dots.
   while (!path.name.empty() && (path.name.back() == ' ' || path.name.back() == '.')) path.name.pop_back();
-  return true;
 }
 
 std::vector<std::string> EntriesNamedLike(std::string_view name) {
   // Without a wildcard the search finds the name regardless of case (under Wine, in a
-  // Unix folder, each entry that matches).
+  // Unix folder, each entry that matches); it may find an entry by its short name,
+  // which is no entry of this name.
   std::vector<std::string> found;
-  const std::string pattern(name);
-  WIN32_FIND_DATAA data{};
-  const win32::ScopedFindHandle find(FindFirstFileA(pattern.c_str(), &data));
+  WIN32_FIND_DATAW data{};
+  const win32::ScopedFindHandle find(FindFirstFileW(win32::Wide(name).c_str(), &data));
   if (!find.valid()) return found;
   do {
-    if (EqualsIgnoringAsciiCase(data.cFileName, name)) found.emplace_back(data.cFileName);
-  } while (FindNextFileA(find.get(), &data));
+    std::string entry = win32::Utf8(data.cFileName);
+    if (EqualsIgnoringAsciiCase(entry, name)) found.push_back(std::move(entry));
+  } while (FindNextFileW(find.get(), &data));
   std::stable_partition(found.begin(), found.end(), [&](const std::string& entry) { return entry == name; });
   return found;
 }

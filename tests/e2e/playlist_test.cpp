@@ -26,6 +26,7 @@ extern char** environ;
 #endif
 
 #include "platform/code_pages.h"
+#include "platform/utf16.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tmux_session.h"
 
@@ -1026,6 +1027,52 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Utf8Playlists,
                          [](const testing::TestParamInfo<Utf8PlaylistCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A path code page 437 cannot hold is written as the file's short name. The check
+// after the run knows each entry's short name too, so it judges the line by the file
+// it names: renamed, the run ends well; refused by cmd.exe (the new name is taken),
+// the rename is named, the script kept. Had it missed the short name, the refused one
+// would pass for done: the new name is there and the source is not to be seen.
+TEST(PlaylistMode, ARenameOfAFileNamedByItsShortNameIsCheckedByThatFile) {
+  SKIP_WITHOUT_INTERPRETER();
+  SKIP_UNLESS_437();
+  const std::string playlist = "#EXTM3U\r\n#EXTINF:1,Kino - Bände\r\nКино.mp3\r\n";
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "the new name taken" : "renamed");
+    ScopedTempDir dir;
+    Files before{{"list.m3u8", playlist}, {"Кино.mp3", "song"}};
+    if (taken) before["Kino - Bände.mp3"] = "other";
+    WriteFiles(dir, before);
+    // The path as the script holds it: the short name where there is one.
+    std::string path = "Кино.mp3";
+    if (const std::optional<std::u16string> short_path = platform::ShortPathName(platform::Utf16FromUtf8(dir / path))) {
+      const std::string full = platform::Utf8FromUtf16(*short_path);
+      path = full.substr(full.find_last_of("\\/") + 1);
+    }
+#ifdef _WIN32
+    ASSERT_NE(path, "Кино.mp3") << "no short name: the test shows nothing";
+#endif
+    const RunResult r = WithInterpreter(dir, {"list.m3u8"});
+    Files after = before;
+    if (!taken) {
+      EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+      EXPECT_EQ(AfterCountLine(r), kGoodBye) << r.err;
+      after.erase("Кино.mp3");
+      after["Kino - Bände.mp3"] = "song";
+      EXPECT_EQ(ReadFiles(dir), after);
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_EQ(AfterCountLine(r), ConsoleText("Not renamed (the new name exists): \"" + path + "\" -> \"Kino - Bände.mp3\"") +
+                                     "\r\n" + NotDoneSummary(1, 1) + kGoodBye)
+        << r.err;
+    const std::optional<std::string> script = ReadFile(dir / "Kalvo.Bat");
+    ASSERT_TRUE(script.has_value());
+    EXPECT_NE(script->find("ren \"" + path + "\" "), std::string::npos) << *script;
+    after["Kalvo.Bat"] = *script;
+    EXPECT_EQ(ReadFiles(dir), after);
+  }
+}
 
 // A playlist's name in Cyrillic reaches it, and so does one named without its ".m3u".
 TEST(PlaylistMode, APlaylistNamedInAnyScriptOpens) {
