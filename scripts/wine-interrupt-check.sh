@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows sonvia under Wine in a tmux pane (where Wine gives it a console) on a
-# playlist that never ends (Z:\dev\zero, a scan that goes on for ever), types Ctrl+C
+# playlist that never ends (a link named endless.m3u8 to /dev/zero: the name decides the
+# playlist's encoding without a read, and the scan goes on for ever), types Ctrl+C
 # once its script is there, and checks that the run deleted the script it was writing
 # before it ended: nothing may be left in the next run's way. Without tmux it ends with
 # 77, which ctest shows as skipped.
@@ -9,8 +10,10 @@ sonvia=$1
 not_run="the interrupted scan in a console"
 source "$(dirname "$0")/tmux-scratch.sh"
 mkdir "$work/run"
+ln -s /dev/zero "$work/endless.m3u8"
+endless='Z:'$(tr / '\\' <<<"$work/endless.m3u8")
 printf 'cd %q && %q %q %q; echo "done-$?"; sleep 600\n' "$work/run" \
-  "$(cd "$(dirname "$0")" && pwd)/wine-run.sh" "$sonvia" 'Z:\dev\zero' > "$work/inner.sh"
+  "$(cd "$(dirname "$0")" && pwd)/wine-run.sh" "$sonvia" "$endless" > "$work/inner.sh"
 tmux -S "$socket" -f /dev/null new-session -d -s scan -x 100 -y 30 "bash $(printf '%q' "$work/inner.sh")"
 pane() { tmux -S "$socket" capture-pane -p -t scan; }
 

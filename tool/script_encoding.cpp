@@ -64,13 +64,30 @@ bool EncodingSurvey::BeginsWithByteOrderMark() const { return head_ == kByteOrde
 
 bool EncodingSurvey::IsUtf8WithHighBytes() const { return well_formed_ && pending_.empty() && high_; }
 
+bool EncodingSurvey::Settled() const {
+  // No mark can come once the first bytes are other ones, and no UTF-8 once a byte is
+  // out of place.
+  return BeginsWithByteOrderMark() || (!well_formed_ && !kByteOrderMark.starts_with(head_));
+}
+
+namespace {
+
+bool NamedUtf8(std::string_view playlist_name) {
+  return playlist_name.size() >= kPlaylistExtension8.size() &&
+         platform::EqualsIgnoringAsciiCase(playlist_name.substr(playlist_name.size() - kPlaylistExtension8.size()),
+                                           kPlaylistExtension8);
+}
+
+}  // namespace
+
 unsigned PlaylistCodePage(std::string_view playlist_name, const EncodingSurvey& survey, unsigned ansi_code_page) {
-  const bool named_utf8 =
-      playlist_name.size() >= kPlaylistExtension8.size() &&
-      platform::EqualsIgnoringAsciiCase(playlist_name.substr(playlist_name.size() - kPlaylistExtension8.size()),
-                                        kPlaylistExtension8);
-  if (survey.BeginsWithByteOrderMark() || named_utf8 || survey.IsUtf8WithHighBytes()) return platform::kUtf8CodePage;
+  if (survey.BeginsWithByteOrderMark() || NamedUtf8(playlist_name) || survey.IsUtf8WithHighBytes())
+    return platform::kUtf8CodePage;
   return ansi_code_page;
+}
+
+bool EncodingSettled(std::string_view playlist_name, const EncodingSurvey& survey) {
+  return NamedUtf8(playlist_name) || survey.Settled();
 }
 
 ScriptEncoding::ScriptEncoding(unsigned playlist_code_page, unsigned script_code_page)
@@ -151,7 +168,10 @@ ScopedScriptEncoding::ScopedScriptEncoding(const std::string& playlist_name) : p
   playlist.Reset();
   EncodingSurvey survey;
   std::string buffer(1 << 16, '\0');
-  while (!platform::IoErrorPending()) {
+  // Read no further than the answer needs: a playlist that names or marks itself UTF-8
+  // or shows a byte UTF-8 has no place for is decided, however long it is (a device
+  // that never ends included).
+  while (!platform::IoErrorPending() && !EncodingSettled(playlist_name, survey)) {
     const std::size_t got = playlist.Read(buffer.data(), buffer.size());
     if (got == 0) break;
     survey.Add(std::string_view(buffer.data(), got));
