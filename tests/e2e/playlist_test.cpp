@@ -621,13 +621,17 @@ TEST_P(ForeignInterpreter, WhatItLeftUndoneIsNamedAndTheKeptScriptDoesTheRest) {
   if (c.comspec_false) GTEST_SKIP() << "POSIX only";
 #endif
   ScopedTempDir dir;
+  // One new name beyond ASCII, which the script holds in the interpreter's code page.
+  const auto title = [](int i) {
+    return std::string(i == 3 ? "Bände" : "Band") + " - Song " + std::to_string(i);
+  };
   std::string playlist = "#EXTM3U\n";
   Files before, done;
   for (int i = 1; i <= 4; ++i) {
     const std::string n = std::to_string(i);
-    playlist += "#EXTINF:1,Band - Song " + n + "\nt" + n + ".mp3\n";
+    playlist += "#EXTINF:1," + title(i) + "\nt" + n + ".mp3\n";
     before["t" + n + ".mp3"] = "contents " + n;
-    done["Band - Song " + n + ".mp3"] = "contents " + n;
+    done[title(i) + ".mp3"] = "contents " + n;
   }
   WriteFiles(dir, before);
   WriteFile(dir / "list.m3u", playlist);
@@ -643,11 +647,11 @@ TEST_P(ForeignInterpreter, WhatItLeftUndoneIsNamedAndTheKeptScriptDoesTheRest) {
   for (int i = 1; i <= 4; ++i) {
     const std::string n = std::to_string(i), reason = c.reasons[static_cast<std::size_t>(i - 1)];
     if (reason.empty()) {
-      after["Band - Song " + n + ".mp3"] = "contents " + n;
+      after[title(i) + ".mp3"] = "contents " + n;
       continue;
     }
     ++not_done;
-    lines += NotRenamed(reason, "t" + n + ".mp3", "Band - Song " + n + ".mp3");
+    lines += ConsoleText(NotRenamed(reason, "t" + n + ".mp3", title(i) + ".mp3"));
     after["t" + n + ".mp3"] = "contents " + n;
   }
   after["list.m3u"] = playlist;

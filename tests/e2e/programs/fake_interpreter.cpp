@@ -8,7 +8,8 @@
 //                       status is this program's.
 // Without SONVIA_FAKE_THEN it carries out the command itself: at most
 // SONVIA_FAKE_RENAMES (default: all) of the batch's ren lines, each a no-replace
-// rename in the source's folder, or the del; then it ends as SONVIA_FAKE_END says:
+// rename in the source's folder (on Windows its names read in the console's code page,
+// as cmd.exe reads them), or the del; then it ends as SONVIA_FAKE_END says:
 // "kill" by SIGKILL (on Windows, terminated with status 9), "exit:N" with N, else 0.
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,21 @@ int Start(const std::string& program, const std::string& command_line) {
   return static_cast<int>(status);
 }
 
-bool RenameNoReplace(const std::string& from, const std::string& to) { return MoveFileA(from.c_str(), to.c_str()); }
-void Remove(const std::string& name) { DeleteFileA(name.c_str()); }
+// Text of `code_page` for the wide calls, as cmd.exe takes it.
+std::wstring Wide(const std::string& text, UINT code_page) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(text.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(code_page, 0, text.data(), size, wide.data(), size)));
+  return wide;
+}
+// cmd.exe reads a batch file in the console's code page (the OEM one without a console).
+UINT ScriptCodePage() { return GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP(); }
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  return MoveFileW(Wide(from, ScriptCodePage()).c_str(), Wide(to, ScriptCodePage()).c_str());
+}
+void Remove(const std::string& name) { DeleteFileW(Wide(name, CP_ACP).c_str()); }  // from the command line
 [[noreturn]] void Kill() {
   std::fflush(nullptr);
   TerminateProcess(GetCurrentProcess(), 9);
