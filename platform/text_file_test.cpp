@@ -459,9 +459,11 @@ TEST_F(TextFileTest, AHeldFileKeepsOtherHoldersOut) {
 
 // A new held file takes the place of a held one by a rename, never by deleting or
 // emptying it, and leaves nothing of its own name behind; without a file to replace
-// the name must be free.
+// the name must be free. The name is beyond every ANSI code page: on Windows it goes
+// through the wide calls whole.
 TEST_F(TextFileTest, RewriteHeldReplacesByRenameOrWantsAFreeName) {
-  const std::string name = dir_ / "script.bat";
+  const std::string script = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE \xE6\x97\xA5 script.bat";  // Кино 日 script.bat
+  const std::string name = dir_ / script;
   WriteFile(name, "old\r\n");
   TextFile old;
   old.Assign(name);
@@ -471,7 +473,7 @@ TEST_F(TextFileTest, RewriteHeldReplacesByRenameOrWantsAFreeName) {
   taken.Assign(name);
   taken.RewriteHeld();
   EXPECT_EQ(TakeIoError(), 80);
-  EXPECT_EQ(testing_support::ListDir(dir_.path()), std::vector<std::string>{"script.bat"});
+  EXPECT_EQ(testing_support::ListDir(dir_.path()), std::vector<std::string>{script});
 
   TextFile replacing;
   replacing.Assign(name);
@@ -481,7 +483,7 @@ TEST_F(TextFileTest, RewriteHeldReplacesByRenameOrWantsAFreeName) {
   replacing.WriteLine("new");
   replacing.Flush();
   EXPECT_EQ(testing_support::ReadFile(name), "new\r\n");
-  EXPECT_EQ(testing_support::ListDir(dir_.path()), std::vector<std::string>{"script.bat"});
+  EXPECT_EQ(testing_support::ListDir(dir_.path()), std::vector<std::string>{script});
   // Read back through the same open file.
   replacing.Reread();
   EXPECT_EQ(replacing.ReadLine(), "new");

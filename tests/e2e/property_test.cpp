@@ -541,13 +541,23 @@ std::set<std::pair<std::string, std::string>> NamedAsNotDone(const std::string& 
   return named;
 }
 
+// A script's names as the console writes them (ConsoleText: on Windows, redirected, in
+// the interpreter's code page).
+std::pair<std::string, std::string> AsConsoleWrites(const std::pair<std::string, std::string>& names) {
+  return {testing_support::ConsoleText(names.first), testing_support::ConsoleText(names.second)};
+}
+
 // Every ren line of the kept script whose file is still where and what it was is
-// named as not done, and every line named is one of the script's.
-void ExpectEveryRenameNotDoneNamed(const PlaylistRound& round, const std::string& script, const Tree& before,
+// named as not done, and every line named is one of the script's. The script is read
+// as names, as cmd.exe reads it.
+void ExpectEveryRenameNotDoneNamed(const PlaylistRound& round, const std::string& script_bytes, const Tree& before,
                                    const Tree& after, const std::string& out) {
+  const std::optional<std::string> script = tool::ScriptTextAsNames(script_bytes);
+  ASSERT_TRUE(script) << "the script is no text of the interpreter's code page:\n" << script_bytes;
   const auto named = NamedAsNotDone(out);
-  const auto renames = RenameLines(script);
-  const std::set<std::pair<std::string, std::string>> lines(renames.begin(), renames.end());
+  const auto renames = RenameLines(*script);
+  std::set<std::pair<std::string, std::string>> lines;
+  for (const auto& pair : renames) lines.insert(AsConsoleWrites(pair));
   for (const auto& pair : named) EXPECT_TRUE(lines.count(pair)) << "named, but no line of the script: " << Shown(pair.first);
   for (const auto& [path, new_name] : renames) {
     const auto target = round.target_of_line.find(path);
@@ -556,7 +566,7 @@ void ExpectEveryRenameNotDoneNamed(const PlaylistRound& round, const std::string
     if (file.substr(Folder(file).size()) == new_name) continue;  // renamed to its own name
     const auto now = after.find(file);
     if (now == after.end() || now->second != before.at(file)) continue;
-    EXPECT_TRUE(named.count({path, new_name})) << Shown(file) << " was not renamed to " << Shown(new_name)
+    EXPECT_TRUE(named.count(AsConsoleWrites({path, new_name}))) << Shown(file) << " was not renamed to " << Shown(new_name)
                                                << ", and the run did not say so\n" << out << Shown(after);
   }
 }
