@@ -472,7 +472,8 @@ bool IsDeviceName(const std::string& name) {
 // Every file whose own path line got a ren line in the script ends under its new name,
 // where nothing else could stand in the way: no other ren line may reach the file or
 // its new name (by holding either name, or a wildcard), no entry of its folder nor
-// other ren line has that name already, and no case twin makes its path ambiguous. On
+// other ren line has that name already (the script itself included, in the folder the
+// run is in), and no case twin makes its path ambiguous. On
 // Windows the script is read in the interpreter's code page, as cmd.exe reads it, and
 // only names Windows can hold are followed (no control character, none of < > : |, no
 // device name, no trailing blank or dot, within MAX_PATH).
@@ -504,6 +505,9 @@ void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, co
       const std::string in_folder = name.substr(folder.size(), name.find('/', folder.size()) - folder.size());
       clear = !SameIgnoringAsciiCase(in_folder, new_name) && Lower(in_folder) != old_name;
     }
+    // While the interpreter runs, the script is an entry of the folder the run is in:
+    // its name is taken there.
+    if (folder.empty() && SameIgnoringAsciiCase(new_name, "Kalvo.Bat")) clear = false;
     if (!clear) continue;
     const auto now = after.find(folder + new_name);
     EXPECT_TRUE(now != after.end() && now->second == before.at(file))
