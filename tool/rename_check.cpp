@@ -140,6 +140,16 @@ struct Rename {
   bool interpreted;                   // false when the names hold what no name on disk can
 };
 
+// The two names of a ren line's text (decoded already) as the interpreter reads them,
+// "%%" as "%", into `path` and `new_name`; false for no ren line.
+bool NamesOfRenameText(std::string_view text, std::string& path, std::string& new_name) {
+  const std::optional<QuotedNames> quoted = SplitRenameLine(text);
+  if (!quoted) return false;
+  NameOfBatchText(quoted->path, path);
+  NameOfBatchText(quoted->new_name, new_name);
+  return true;
+}
+
 class Check {
  public:
   Check(bool interpreter_failed, unsigned code_page) : interpreter_failed_(interpreter_failed), code_page_(code_page) {}
@@ -189,10 +199,7 @@ class Check {
   // The names of a ren line, read as the interpreter reads them, into source_ and
   // target_; false when they are none a rename can have.
   bool Interpret(std::string_view text) {
-    const std::optional<QuotedNames> quoted = SplitRenameLine(text);
-    if (!quoted) return false;
-    NameOfBatchText(quoted->path, path_);
-    NameOfBatchText(quoted->new_name, new_name_);
+    if (!NamesOfRenameText(text, path_, new_name_)) return false;
     platform::PathAsInterpreted(path_, source_);
     platform::PathAsInterpreted(new_name_, target_);
     // A new name with a directory part is no name in the source's folder: no
@@ -272,10 +279,7 @@ std::pair<std::string, std::string> NamesOfRenameLine(std::string_view line, uns
   std::string text;
   if (!ScriptTextAsNames(line, text, code_page)) text.assign(line);
   std::pair<std::string, std::string> names;
-  if (const std::optional<QuotedNames> quoted = SplitRenameLine(text)) {
-    NameOfBatchText(quoted->path, names.first);
-    NameOfBatchText(quoted->new_name, names.second);
-  }
+  NamesOfRenameText(text, names.first, names.second);
   return names;
 }
 
