@@ -16,6 +16,7 @@ extern char** environ;
 namespace platform {
 namespace {
 int last_status = -1;
+int last_signal = 0;
 }  // namespace
 
 uint16_t RunProgram(std::string_view program, std::string_view arguments) {
@@ -36,6 +37,7 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
   const std::string path(program);
   pid_t pid;
   const int rc = path.empty() ? ENOENT : posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  last_signal = 0;
   if (rc != 0) {
     last_status = -1;
     const uint16_t code = rc == ENOENT ? NotFoundCode(path) : DosCodeFromNative(rc, 5);
@@ -50,11 +52,13 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
   // A child whose end cannot be learnt (SIGCHLD ignored by whoever started us) has no
   // exit status: it must not count as one that ended with 0.
   last_status = waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  last_signal = waited == pid && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   SetDosError(0);
   return 0;
 }
 
 int LastExitStatus() { return last_status; }
+int LastExitSignal() { return last_signal; }
 
 // sonvia-cmd takes every name literally.
 bool InterpreterExpandsWildcards() { return false; }
