@@ -5,7 +5,16 @@
 # beside it: cat copying the playlist, and a one-pass awk script doing the same
 # conversion with mawk and with gawk. Prints seconds, MB/s and peak memory, then the
 # peak memory of sonvia at 10,000 entries against ENTRIES. "TextFile line copy" is the
-# floor under sonvia: the same line reading and writing with no conversion.
+# floor under sonvia: the same line reading and writing with no conversion. A second
+# preview, with the first one's script to check and replace, is timed beside the first.
+#
+# Then the whole run: a playlist of RUN_FILES entries (default 100,000) in a folder of
+# as many files on tmpfs (RUN_DIR, default /dev/shm), renamed by sonvia with its
+# interpreter (scan, script, sonvia-cmd, the check of what was done, the delete)
+# against the floor, the same renames as a plain loop (rename_floor_bench). Beside it
+# what the run is made of: a preview in the full folder (the scan, and the look-up of
+# Kalvo.Bat among the files) and sonvia-cmd alone on the same script. RUN_FILES=0
+# leaves the whole run out.
 #
 #   bench/playlist_bench.sh [ENTRIES]      (BUILD_DIR defaults to <repo>/build)
 set -euo pipefail
@@ -15,9 +24,10 @@ build=${BUILD_DIR:-$root/build}
 entries=${1:-1000000}
 sonvia=$build/bin/sonvia
 
-if [ ! -x "$sonvia" ] || [ ! -x "$build/bin/line_copy_bench" ]; then
+if [ ! -x "$sonvia" ] || [ ! -x "$build/bin/line_copy_bench" ] || [ ! -x "$build/bin/rename_floor_bench" ] ||
+  [ ! -x "$build/bin/sonvia-cmd" ]; then
   (cd "$root" && cmake --preset default >/dev/null &&
-    cmake --build --preset default --target sonvia line_copy_bench >/dev/null)
+    cmake --build --preset default --target sonvia sonvia-cmd line_copy_bench rename_floor_bench >/dev/null)
 fi
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time): apt-get install time" >&2; exit 1; }
 
@@ -108,6 +118,9 @@ echo "playlist: $entries entries, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b 
 
 measure "sonvia (COMSPEC empty)" "$run_sonvia" Kalvo.Bat
 sonvia_secs=$secs sonvia_kib=$kib
+# The script of each run is left for the next, which checks it and replaces it.
+measure "sonvia, script left before" "$run_sonvia" no-such-output
+second_secs=$secs
 measure "cat (copy)" "$copy_cat" copy.m3u
 cat_secs=$secs
 measure "dd (read/write copy)" "$copy_dd" copy.m3u
@@ -132,3 +145,74 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'
 echo "speed-up against mawk: $(ratio "$mawk_secs" "$sonvia_secs")x (target >= 10x)"
 echo "time against cat:      $(ratio "$sonvia_secs" "$cat_secs")x (target <= 3x; against dd: $(ratio "$sonvia_secs" "$dd_secs")x)"
 echo "peak memory:           $small_kib KiB at 10,000, $sonvia_kib KiB at $entries entries (target < 4096 KiB, the same)"
+echo "second preview:        $(ratio "$second_secs" "$sonvia_secs")x the first (its script read up to the first line not of ours, and replaced)"
+
+# --- The whole run ---------------------------------------------------------------------
+
+run_files=${RUN_FILES:-100000}
+[ "$run_files" -gt 0 ] || exit 0
+run_base=$(mktemp -d "${RUN_DIR:-/dev/shm}/sonvia-bench-run-XXXXXX")
+trap 'rm -rf -- "$work" "$run_base"' EXIT
+cd "$run_base" || exit 1
+LC_ALL=C mawk -v n="$run_files" 'BEGIN {
+  printf "#EXTM3U\r\n"
+  for (i = 1; i <= n; i++) printf "#EXTINF:215,Artist Name - Song Title %07d\r\nT%07d.mp3\r\n", i, i
+}' > list.m3u
+
+# fresh_folder DIR: DIR made anew, with the playlist and its RUN_FILES files.
+fresh_folder() {
+  rm -rf -- "$1"
+  mkdir "$1"
+  cp list.m3u "$1/"
+  (cd "$1" && LC_ALL=C mawk -v n="$run_files" 'BEGIN { for (i = 1; i <= n; i++) printf "T%07d.mp3\n", i }' |
+    xargs touch)
+}
+
+# seconds COMMAND...: runs it, sets secs to the wall-clock time it took.
+seconds() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  secs=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
+}
+
+# min OLD NEW: the smaller, the first round's NEW when OLD is empty.
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+
+whole= floor= preview= interpreter=
+for _ in 1 2 3; do
+  # The floor: a preview writes the same script (and is timed: the scan in a full
+  # folder), which the plain loop then carries out.
+  fresh_folder floor
+  (cd floor && seconds env COMSPEC= "$sonvia" list.m3u && echo "$secs" > ../preview.secs)
+  preview=$(min "$preview" "$(cat preview.secs)")
+  cp floor/Kalvo.Bat script.bat
+  sync
+  floor=$(min "$floor" "$(cd floor && "$build/bin/rename_floor_bench" Kalvo.Bat)")
+  rm -rf -- floor
+
+  fresh_folder interpreter
+  cp script.bat interpreter/Kalvo.Bat
+  sync
+  (cd interpreter && seconds "$build/bin/sonvia-cmd" /c Kalvo.Bat && echo "$secs" > ../interpreter.secs)
+  interpreter=$(min "$interpreter" "$(cat interpreter.secs)")
+  rm -rf -- interpreter
+
+  fresh_folder run
+  sync
+  (cd run && seconds env -u COMSPEC "$sonvia" list.m3u && echo "$secs" > ../run.secs)
+  [ ! -e run/Kalvo.Bat ] && [ -e "run/Artist Name - Song Title $(printf %07d "$run_files").mp3" ] ||
+    { echo "the whole run did not rename every file" >&2; exit 1; }
+  whole=$(min "$whole" "$(cat run.secs)")
+  rm -rf -- run
+done
+
+echo
+echo "whole run: $run_files files in a folder on $(stat -f -c %T "$run_base"), the fastest of 3 rounds"
+printf "%-40s %8.3f s\n" "sonvia list.m3u (with sonvia-cmd)" "$whole"
+printf "%-40s %8.3f s\n" "the same renames, a plain loop (floor)" "$floor"
+printf "%-40s %8.3f s\n" "  of it: a preview in the full folder" "$preview"
+printf "%-40s %8.3f s\n" "  of it: sonvia-cmd /c Kalvo.Bat alone" "$interpreter"
+printf "%-40s %8.3f s\n" "  the rest: the check, the delete" \
+  "$(awk -v w="$whole" -v p="$preview" -v i="$interpreter" 'BEGIN { printf "%.3f", w - p - i }')"
+goal=$(awk -v w="$whole" -v f="$floor" 'BEGIN { print (w <= 1.25 * f) ? "met" : "MISSED" }')
+echo "whole run against the floor: $(awk -v a="$whole" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')x (goal <= 1.25x: $goal)"

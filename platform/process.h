@@ -21,6 +21,9 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments);
 
 // The exit status of the last program run, -1 when none ran or it died of a signal.
 int LastExitStatus();
+// The number of the signal that ended the last program run, 0 when none did (always
+// 0 on Windows, which ends programs by status alone).
+int LastExitSignal();
 
 // What the platform's own command interpreter (cmd.exe on Windows, sonvia-cmd on
 // POSIX) does to the names in the commands it is given:

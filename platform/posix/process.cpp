@@ -25,20 +25,22 @@ extern char** environ;
 namespace platform {
 namespace {
 int last_status = -1;
+int last_signal = 0;
 
 // The DOS code for a start that posix_spawn refused with `rc`.
 uint16_t StartFailureCode(int rc, const std::string& path) {
   return rc == ENOENT ? NotFoundCode(path) : DosCodeFromNative(rc, 5);
 }
 
-// Waits for `pid` to end; its exit status, or -1 when it died of a signal or its end
-// cannot be learnt (SIGCHLD ignored by whoever started us): then it must not count as
-// one that ended with 0.
-int WaitFor(pid_t pid) {
+// Waits for `pid` to end; its exit status, or -1 when it died of a signal (its number
+// then goes into `signal`, which is 0 otherwise) or its end cannot be learnt (SIGCHLD
+// ignored by whoever started us): then it must not count as one that ended with 0.
+int WaitFor(pid_t pid, int* signal = nullptr) {
   int status = 0;
   int waited;
   while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
+  if (signal != nullptr) *signal = waited == pid && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -62,19 +64,21 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
   const std::string path(program);
   pid_t pid;
   const int rc = path.empty() ? ENOENT : posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  last_signal = 0;
   if (rc != 0) {
     last_status = -1;
     const uint16_t code = StartFailureCode(rc, path);
     SetDosError(code);
     return code;
   }
-  last_status = WaitFor(pid);
+  last_status = WaitFor(pid, &last_signal);
   TheConsole().Reclaim();
   SetDosError(0);
   return 0;
 }
 
 int LastExitStatus() { return last_status; }
+int LastExitSignal() { return last_signal; }
 
 // Commands go out in groups of this many (or when an answer is waited for): one
 // write for many of them, while the program still has the earlier ones to do.

@@ -54,6 +54,7 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
 }
 
 int LastExitStatus() { return last_status; }
+int LastExitSignal() { return 0; }
 
 // cmd.exe expands wildcards in a ren source and variables on its command line.
 bool InterpreterExpandsWildcards() { return true; }
