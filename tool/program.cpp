@@ -69,8 +69,9 @@ void RealMain(const std::vector<std::string>& arguments) {
   if (outcome.kind == ArgumentsOutcome::kHelp) ShowHelp();
   if (outcome.kind == ArgumentsOutcome::kUnknownOption) FatalError(Str255("Known option: ") + outcome.argument);
   if (DirectoryMode) {
-    if (const std::optional<Str255> fatal = RunDirectoryMode(TargetName)) FatalError(*fatal);
-    toolbox::Halt(0);
+    const DirectoryModeOutcome directory = RunDirectoryMode(TargetName);
+    if (directory.fatal) FatalError(*directory.fatal);
+    toolbox::Halt(directory.all_done ? 0 : 1);
   }
   RunPlaylistMode(DefaultedPlaylistName(TargetName));
 }

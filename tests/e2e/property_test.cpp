@@ -800,7 +800,9 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
   // The interpreter's messages, on the line of their folder.
   const RunResult run = RunSonvia(cwd, args, std::nullopt, true);
   const std::string output = run.out + run.err;
-  EXPECT_EQ(run.exit_code, 0) << output;
+  // A folder not renamed is marked on its line, and the run then ends with 1.
+  const std::string kNotRenamed = " - NOT RENAMED\r\n";
+  EXPECT_EQ(run.exit_code, run.out.find(kNotRenamed) != std::string::npos ? 1 : 0) << output;
   scratch.ExpectNothingBesideChanged();
   const Tree after = TreeOf(scratch.work);
   EXPECT_EQ(FileContents(after), FileContents(before)) << "contents lost or added\n" << output << Shown(after);
@@ -830,8 +832,8 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
       continue;
     }
     // Each folder has its line, "old -> converted  Res=", and ends under the converted
-    // name unless the line says why not: skipped, or a message of the interpreter's
-    // (a move it refused) before the figures.
+    // name unless the line says why not: skipped, or marked as not renamed (after the
+    // interpreter's message about the move it refused).
     const std::optional<std::string> old_seen = ToolName(old_name), new_seen = ToolName(new_name);
     if (!old_seen || !new_seen) continue;
     const std::string converted = tool::ConvertDirectoryName(*old_seen, static_cast<uint8_t>(replacement));
@@ -847,7 +849,7 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
     // What follows "Res=": the rest of the line, or through the figures, which may come
     // after lines of the interpreter's.
     const std::size_t from = at + head.size();
-    const std::size_t end = run.out.find(run.out.compare(from, 3, " - ") == 0 ? "\r\n" : " (dos)\r\n", from);
+    const std::size_t end = run.out.find(run.out.compare(from, 3, " - ") == 0 ? "\r\n" : " (dos)", from);
     const std::string rest = run.out.substr(from, end == std::string::npos ? end : run.out.find("\r\n", end) - from);
     const std::string line = Shown(head.substr(2) + rest);
     const std::string skipped = " - SKIPPED (";
@@ -859,16 +861,17 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
     } else if (const std::string figures = "0 (io)/0 (dos)"; rest == figures) {
       EXPECT_EQ(Shown(*new_seen), Shown(converted)) << "not renamed as its line says: " << line << "\n"
                                                     << output << Shown(after);
-    } else if (rest.ends_with(figures) && !std::isdigit(static_cast<unsigned char>(rest[rest.size() - figures.size() - 1]))) {
-      EXPECT_TRUE(new_name == old_name || *new_seen == converted)
-          << Shown(old_name) << " became " << Shown(new_name) << "\n" << output;
+    } else if (const std::string marked = figures + " - NOT RENAMED";
+               rest.ends_with(marked) &&
+               (rest.size() == marked.size() || !std::isdigit(static_cast<unsigned char>(rest[rest.size() - marked.size() - 1])))) {
+      EXPECT_EQ(new_name, old_name) << "renamed although marked: " << line << "\n" << output;
     } else {
       ADD_FAILURE() << "figures other than 0 though the interpreter is there: " << line << "\n" << output;
     }
   }
 
   const RunResult again = RunSonvia(cwd, args, std::nullopt);
-  EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_EQ(again.exit_code, again.out.find(kNotRenamed) != std::string::npos ? 1 : 0) << again.out << again.err;
   EXPECT_EQ(TreeOf(scratch.work), after) << "a second run changed something\n" << again.out << again.err;
 }
 
