@@ -1,17 +1,21 @@
-// sonvia-cmd against its floors, in one run:
+// sonvia-cmd against its floors, in one run, each goal printed as met or missed:
 //  1. 100,000 renames through one batch file against a plain loop of the same
-//     no-replace renames (target: within 1.15x);
+//     no-replace renames, on tmpfs and on disk (goal: at most 1.15x on each);
 //  2. the same batch run again, as a playlist run a second time: every source is
-//     missing now, in a folder of 100,000 entries, against the renames of 1 (target:
-//     within 2x; each miss looks in the folder's names, read once);
+//     missing now (each line says so on standard error, sent to /dev/null here), in a
+//     folder of 100,000 entries, against the renames of 1 (goal: at most 2x; each miss
+//     looks in the folder's names, read once);
 //  3. starting `sonvia-cmd /C rem` against starting a statically linked program that
-//     does nothing (target: within 1.5x), and beside it sonvia's own start (its help
+//     does nothing (goal: at most 1.5x), and beside it sonvia's own start (its help
 //     screen, written to /dev/null), which playlist mode pays once a run.
-// Usage: interpreter_bench [renames] [starts]. Works in a directory of its own under
-// $TMPDIR (or /tmp) and removes only the files it made there.
+// Usage: interpreter_bench [renames] [starts] [tmpfs-dir] [disk-dir]. The folders
+// default to /dev/shm and /var/tmp; a folder on the wrong kind of file system is named
+// as such. Works in a directory of its own in each and removes only what it made.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -92,7 +97,8 @@ void RemoveFiles(const std::string& dir, int count) {
   rmdir(dir.c_str());
 }
 
-double RunScript(const std::string& cmd, const std::string& dir, int count) {
+// `expected`: the exit status the run must end with (1 when every line fails).
+double RunScript(const std::string& cmd, const std::string& dir, int count, int expected = 0) {
   std::string script = "@Echo Off\r\n";
   for (int i = 0; i < count; ++i) script += "ren \"" + OldName(i) + "\" \"" + NewName(i) + "\"\r\n";
   FILE* f = std::fopen((dir + "/Kalvo.Bat").c_str(), "wb");
@@ -100,7 +106,7 @@ double RunScript(const std::string& cmd, const std::string& dir, int count) {
     Die("write Kalvo.Bat");
   sync();  // the creations and the script on disk first, so neither side pays for them
   const auto start = Clock::now();
-  if (Spawn({cmd, "/c", "kalvo.bat"}, dir) != 0) Die("sonvia-cmd failed");
+  if (Spawn({cmd, "/c", "kalvo.bat"}, dir, expected != 0) != expected) Die("sonvia-cmd ended otherwise than expected");
   const double t = Seconds(start);
   struct stat st;
   if (stat((dir + "/" + NewName(count - 1)).c_str(), &st) != 0) Die("sonvia-cmd renamed nothing");
@@ -126,48 +132,70 @@ double RunLoop(const std::string& dir, int count) {
   return t;
 }
 
-}  // namespace
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
-int main(int argc, char** argv) {
-  const int renames = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const int starts = argc > 2 ? std::atoi(argv[2]) : 2000;
-  const std::string bin = BinDir();
-  const std::string cmd = bin + "/sonvia-cmd", sonvia = bin + "/sonvia", null_program = bin + "/null_program";
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/sonvia-bench-XXXXXX";
-  if (mkdtemp(base.data()) == nullptr) Die("mkdtemp");
+bool IsTmpfs(const std::string& dir) {
+  struct statfs fs;
+  return statfs(dir.c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
 
+struct RenameFigures {
+  double script = 0, loop = 0, rerun = 0;
+};
+
+// Part 1 and 2 in a directory of our own under `where`.
+RenameFigures MeasureRenames(const std::string& cmd, const std::string& where, int renames) {
+  std::string base = where + "/sonvia-bench-XXXXXX";
+  if (mkdtemp(base.data()) == nullptr) Die("mkdtemp in " + where);
   // A directory made last is faster to work in (its blocks are still hot), and so is
   // the side that runs second: four rounds take every order of making and running once.
   constexpr int kRounds = 4;
-  double script = 0, loop = 0, rerun = 0;
+  RenameFigures f;
   for (int round = 0; round < kRounds; ++round) {
     const std::string a = base + "/script", b = base + "/loop";
     const bool script_made_first = round % 2 == 0, script_runs_first = round / 2 == 0;
     MakeFiles(script_made_first ? a : b, renames);
     MakeFiles(script_made_first ? b : a, renames);
     if (script_runs_first) {
-      script += RunScript(cmd, a, renames);
-      loop += RunLoop(b, renames);
+      f.script += RunScript(cmd, a, renames);
+      f.loop += RunLoop(b, renames);
     } else {
-      loop += RunLoop(b, renames);
-      script += RunScript(cmd, a, renames);
+      f.loop += RunLoop(b, renames);
+      f.script += RunScript(cmd, a, renames);
     }
-    rerun += RunScript(cmd, a, renames);
+    f.rerun += RunScript(cmd, a, renames, 1);
     RemoveFiles(a, renames);
     RemoveFiles(b, renames);
   }
-  script /= kRounds;
-  loop /= kRounds;
-  rerun /= kRounds;
-  std::printf("renames: %d through one batch file, mean of %d rounds\n", renames, kRounds);
-  std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a rename)\n", script, script * 1e6 / renames);
-  std::printf("  renameat2 loop (floor)    %8.3f s  (%.2f us a rename)\n", loop, loop * 1e6 / renames);
-  std::printf("  ratio                     %8.3f   (target <= 1.15)\n", script / loop);
-  std::printf("re-run: the same batch again, all %d sources missing, in a folder of as many files\n",
-              renames);
-  std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a line)\n", rerun, rerun * 1e6 / renames);
-  std::printf("  ratio to the renames      %8.3f   (target <= 2)\n", rerun / script);
+  rmdir(base.c_str());
+  f.script /= kRounds;
+  f.loop /= kRounds;
+  f.rerun /= kRounds;
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int renames = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int starts = argc > 2 ? std::atoi(argv[2]) : 2000;
+  const std::string tmpfs_dir = argc > 3 ? argv[3] : "/dev/shm", disk_dir = argc > 4 ? argv[4] : "/var/tmp";
+  const std::string bin = BinDir();
+  const std::string cmd = bin + "/sonvia-cmd", sonvia = bin + "/sonvia", null_program = bin + "/null_program";
+
+  std::printf("renames: %d through one batch file, mean of 4 rounds\n", renames);
+  for (const auto& [label, dir, want_tmpfs] :
+       {std::tuple{"tmpfs", tmpfs_dir, true}, std::tuple{"disk", disk_dir, false}}) {
+    const bool right_kind = IsTmpfs(dir) == want_tmpfs;
+    const RenameFigures f = MeasureRenames(cmd, dir, renames);
+    const double ratio = f.script / f.loop;
+    std::printf(" %s (%s%s)\n", label, dir.c_str(), right_kind ? "" : want_tmpfs ? ", NOT tmpfs" : ", tmpfs, not a disk");
+    std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a rename)\n", f.script, f.script * 1e6 / renames);
+    std::printf("  renameat2 loop (floor)    %8.3f s  (%.2f us a rename)\n", f.loop, f.loop * 1e6 / renames);
+    std::printf("  ratio                     %8.3f   goal <= 1.15: %s\n", ratio, Verdict(ratio <= 1.15));
+    std::printf("  re-run, all sources missing %6.3f s  (%.2f us a line)\n", f.rerun, f.rerun * 1e6 / renames);
+    std::printf("  ratio to the renames      %8.3f   goal <= 2: %s\n", f.rerun / f.script, Verdict(f.rerun / f.script <= 2));
+  }
 
   double cmd_total = 0, sonvia_total = 0, null_total = 0;
   constexpr int kChunk = 100;
@@ -190,8 +218,8 @@ int main(int argc, char** argv) {
   std::printf("  sonvia-cmd /C rem         %8.1f us a start\n", cmd_total * 1e6 / started);
   std::printf("  sonvia -? > /dev/null     %8.1f us a start\n", sonvia_total * 1e6 / started);
   std::printf("  static null program       %8.1f us a start\n", null_total * 1e6 / started);
-  std::printf("  ratio sonvia-cmd          %8.3f   (target <= 1.5)\n", cmd_total / null_total);
+  std::printf("  ratio sonvia-cmd          %8.3f   goal <= 1.5: %s\n", cmd_total / null_total,
+              Verdict(cmd_total / null_total <= 1.5));
   std::printf("  ratio sonvia              %8.3f\n", sonvia_total / null_total);
-  rmdir(base.c_str());
   return 0;
 }

@@ -15,6 +15,16 @@
 #   - memory flat: the peak at ENTRIES no more than the peak at 10,000 entries and the
 #     one hash (8 bytes) per further ren line that the check against renaming a file
 #     twice keeps, with 10% to spare.
+# A second preview, with the first one's script to check and replace, is timed beside
+# the first.
+#
+# Then the whole run: a playlist of RUN_FILES entries (default 100,000) in a folder of
+# as many files on tmpfs (RUN_DIR, default /dev/shm), renamed by sonvia with its
+# interpreter (scan, script, sonvia-cmd, the check of what was done, the delete)
+# against the floor, the same renames as a plain loop (rename_floor_bench). Beside it
+# what the run is made of: a preview in the full folder (the scan, and the look-up of
+# Kalvo.Bat among the files) and sonvia-cmd alone on the same script. RUN_FILES=0
+# leaves the whole run out.
 #
 # With BEFORE_BUILD_DIR set to the build folder of another version, its sonvia and line
 # copy run in the same turns and are shown beside, so that a change is judged in one run.
@@ -28,9 +38,10 @@ entries=${1:-1000000}
 rounds=${ROUNDS:-5}
 sonvia=$build/bin/sonvia
 
-if [ ! -x "$sonvia" ] || [ ! -x "$build/bin/line_copy_bench" ]; then
+if [ ! -x "$sonvia" ] || [ ! -x "$build/bin/line_copy_bench" ] || [ ! -x "$build/bin/rename_floor_bench" ] ||
+  [ ! -x "$build/bin/sonvia-cmd" ]; then
   (cd "$root" && cmake --preset default >/dev/null &&
-    cmake --build --preset default --target sonvia line_copy_bench >/dev/null)
+    cmake --build --preset default --target sonvia sonvia-cmd line_copy_bench rename_floor_bench >/dev/null)
 fi
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time): apt-get install time" >&2; exit 1; }
 
@@ -132,6 +143,8 @@ show() {
 
 declare -A commands outputs
 commands[sonvia]="env COMSPEC= '$sonvia' list.m3u" outputs[sonvia]=Kalvo.Bat
+# Run right after the first, whose script it finds, checks and replaces.
+commands[second]=${commands[sonvia]} outputs[second]=no-such-output
 commands[cat]="cat list.m3u > copy.m3u" outputs[cat]=copy.m3u
 # GNU cat copies inside the kernel (copy_file_range); dd with 64 KiB blocks is the copy
 # through the program's own memory that any converting program pays at least.
@@ -140,7 +153,7 @@ commands[lines]="'$build/bin/line_copy_bench' list.m3u lines.m3u" outputs[lines]
 commands[mawk]="env LC_ALL=C mawk -f convert.awk list.m3u > awk.bat" outputs[mawk]=awk.bat
 commands[mawk_run]="env LC_ALL=C mawk -v run=1 -f convert.awk list.m3u > awk.bat" outputs[mawk_run]=awk.bat
 commands[gawk]="env LC_ALL=C gawk -v run=1 -f convert.awk list.m3u > awk.bat" outputs[gawk]=awk.bat
-names=(sonvia cat dd lines mawk mawk_run)
+names=(sonvia second cat dd lines mawk mawk_run)
 command -v gawk >/dev/null && names+=(gawk)
 before=${BEFORE_BUILD_DIR:-}
 if [ -n "$before" ]; then
@@ -156,6 +169,7 @@ bytes=$(stat -c %s list.m3u)
 echo "playlist: $entries entries, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $rounds rounds"
 measure "${names[@]}"
 show sonvia "sonvia (COMSPEC empty)"
+show second "sonvia, script left before"
 [ -n "$before" ] && show sonvia_before "sonvia before"
 show cat "cat (copy)"
 show dd "dd (read/write copy)"
@@ -176,7 +190,7 @@ bash -c "${commands[mawk_run]}" 2>/dev/null
 cmp -s Kalvo.Bat awk.bat && echo "scripts: sonvia and mawk agree byte for byte" || echo "scripts: sonvia and mawk DIFFER"
 
 sonvia_big_secs=${best_secs[sonvia]} sonvia_big_kib=${best_kib[sonvia]} sonvia_before_secs=${best_secs[sonvia_before]:-}
-cat_secs=${best_secs[cat]} dd_secs=${best_secs[dd]} mawk_secs=${best_secs[mawk]}
+cat_secs=${best_secs[cat]} dd_secs=${best_secs[dd]} mawk_secs=${best_secs[mawk]} second_secs=${best_secs[second]}
 
 generate 10000 list.m3u
 bytes=$(stat -c %s list.m3u)
@@ -198,3 +212,74 @@ verdict "time against cat:    ${against_cat}x (goal: at most 2.5x; against dd: $
 verdict "speed-up against mawk: ${against_mawk}x (goal: at least 12x$(was "$(ratio "$mawk_secs" "$sonvia_before_secs")"))" "$against_mawk >= 12"
 verdict "peak memory: $small_kib KiB at 10,000 entries, $sonvia_big_kib KiB at $entries with $ren_lines ren lines (goal: at most $memory_goal KiB, flat but for 8 bytes a ren line)" \
   "$sonvia_big_kib <= $memory_goal"
+echo "second preview:      $(ratio "$second_secs" "$sonvia_big_secs")x the first (its script read up to the first line not of ours, and replaced)"
+
+# --- The whole run ---------------------------------------------------------------------
+
+run_files=${RUN_FILES:-100000}
+[ "$run_files" -gt 0 ] || exit 0
+run_base=$(mktemp -d "${RUN_DIR:-/dev/shm}/sonvia-bench-run-XXXXXX")
+trap 'rm -rf -- "$work" "$run_base"' EXIT
+cd "$run_base" || exit 1
+LC_ALL=C mawk -v n="$run_files" 'BEGIN {
+  printf "#EXTM3U\r\n"
+  for (i = 1; i <= n; i++) printf "#EXTINF:215,Artist Name - Song Title %07d\r\nT%07d.mp3\r\n", i, i
+}' > list.m3u
+
+# fresh_folder DIR: DIR made anew, with the playlist and its RUN_FILES files.
+fresh_folder() {
+  rm -rf -- "$1"
+  mkdir "$1"
+  cp list.m3u "$1/"
+  (cd "$1" && LC_ALL=C mawk -v n="$run_files" 'BEGIN { for (i = 1; i <= n; i++) printf "T%07d.mp3\n", i }' |
+    xargs touch)
+}
+
+# seconds COMMAND...: runs it, sets secs to the wall-clock time it took.
+seconds() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  secs=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
+}
+
+# min OLD NEW: the smaller, the first round's NEW when OLD is empty.
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+
+whole= floor= preview= interpreter=
+for _ in 1 2 3; do
+  # The floor: a preview writes the same script (and is timed: the scan in a full
+  # folder), which the plain loop then carries out.
+  fresh_folder floor
+  (cd floor && seconds env COMSPEC= "$sonvia" list.m3u && echo "$secs" > ../preview.secs)
+  preview=$(min "$preview" "$(cat preview.secs)")
+  cp floor/Kalvo.Bat script.bat
+  sync
+  floor=$(min "$floor" "$(cd floor && "$build/bin/rename_floor_bench" Kalvo.Bat)")
+  rm -rf -- floor
+
+  fresh_folder interpreter
+  cp script.bat interpreter/Kalvo.Bat
+  sync
+  (cd interpreter && seconds "$build/bin/sonvia-cmd" /c Kalvo.Bat && echo "$secs" > ../interpreter.secs)
+  interpreter=$(min "$interpreter" "$(cat interpreter.secs)")
+  rm -rf -- interpreter
+
+  fresh_folder run
+  sync
+  (cd run && seconds env -u COMSPEC "$sonvia" list.m3u && echo "$secs" > ../run.secs)
+  [ ! -e run/Kalvo.Bat ] && [ -e "run/Artist Name - Song Title $(printf %07d "$run_files").mp3" ] ||
+    { echo "the whole run did not rename every file" >&2; exit 1; }
+  whole=$(min "$whole" "$(cat run.secs)")
+  rm -rf -- run
+done
+
+echo
+echo "whole run: $run_files files in a folder on $(stat -f -c %T "$run_base"), the fastest of 3 rounds"
+printf "%-40s %8.3f s\n" "sonvia list.m3u (with sonvia-cmd)" "$whole"
+printf "%-40s %8.3f s\n" "the same renames, a plain loop (floor)" "$floor"
+printf "%-40s %8.3f s\n" "  of it: a preview in the full folder" "$preview"
+printf "%-40s %8.3f s\n" "  of it: sonvia-cmd /c Kalvo.Bat alone" "$interpreter"
+printf "%-40s %8.3f s\n" "  the rest: the check, the delete" \
+  "$(awk -v w="$whole" -v p="$preview" -v i="$interpreter" 'BEGIN { printf "%.3f", w - p - i }')"
+goal=$(awk -v w="$whole" -v f="$floor" 'BEGIN { print (w <= 1.25 * f) ? "met" : "MISSED" }')
+echo "whole run against the floor: $(awk -v a="$whole" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')x (goal <= 1.25x: $goal)"

@@ -41,11 +41,12 @@ void CheckAnyLine(std::string_view line) {
     const sonvia_cmd::CommandLine command = sonvia_cmd::SplitCommand(text);
     if (command.word.find('"') != std::string_view::npos) Fail("a command word holds a quote", text);
     sonvia_cmd::FindCommand(command.word);
-    const sonvia_cmd::Arguments args = sonvia_cmd::ParseArguments(command.rest);
-    for (const std::string& name : args.names)
-      if (name.find('"') != std::string::npos) Fail("a name holds a quote", text);
+    sonvia_cmd::Arguments args;
+    sonvia_cmd::ParseArguments(command.rest, args);
+    for (const std::string_view name : args.names)
+      if (name.find('"') != std::string_view::npos) Fail("a name holds a quote", text);
     if (!args.refusal.empty() && !args.names.empty()) Fail("names read from a refused line", text);
-    sonvia_cmd::ParseEchoText(command.rest);
+    sonvia_cmd::ParseEchoText(command.rest, args);
   }
 }
 
@@ -60,11 +61,11 @@ void CheckRenLine(std::string_view source, std::string_view target, uint8_t form
   const sonvia_cmd::CommandLine command = sonvia_cmd::SplitCommand(expanded);
   const sonvia_cmd::Command* found = sonvia_cmd::FindCommand(command.word);
   if (found == nullptr || (found->name != "ren" && found->name != "rename")) Fail("ren not found", line);
-  const sonvia_cmd::Arguments args = sonvia_cmd::ParseArguments(command.rest);
+  sonvia_cmd::Arguments args;
+  sonvia_cmd::ParseArguments(command.rest, args);
   if (!args.refusal.empty()) Fail("ren line refused", line);
   if (args.output_to_nul != to_nul) Fail("output to nul read wrongly", line);
-  if (args.names != std::vector<std::string>{std::string(source), std::string(target)})
-    Fail("names read back differ", line);
+  if (args.names != std::vector<std::string_view>{source, target}) Fail("names read back differ", line);
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ using memory_raw_file::TheState;
 
 RawFile::Handle RawFile::Open(const std::string&, OpenMode mode, uint16_t&, Sharing) {
   TheState().pos = 0;
-  return mode == OpenMode::kRead || mode == OpenMode::kReadRegular ? memory_raw_file::kReading
-                                                                   : memory_raw_file::kWriting;
+  return mode == OpenMode::kRead || mode == OpenMode::kReadRegular || mode == OpenMode::kReadRegularHeld
+             ? memory_raw_file::kReading
+             : memory_raw_file::kWriting;
 }
 
 RawFile::Handle RawFile::OpenStandardInput(uint16_t&) { return memory_raw_file::kReading; }
@@ -66,5 +67,17 @@ bool RawFile::Write(Handle, const char* data, std::size_t size) {
 }
 
 bool RawFile::Close(Handle) { return true; }
+
+// Held files, their names and the interrupt guard are no part of what the fuzzer
+// tries: one file, no names.
+std::string RawFile::TemporaryNameBeside(const std::string& name) { return name + ".new"; }
+bool RawFile::Rewind(Handle) {
+  TheState().pos = 0;
+  return true;
+}
+uint16_t RawFile::RenameHeld(Handle, const std::string&, const std::string&, Handle) { return 0; }
+uint16_t RawFile::EraseHeld(Handle, const std::string&) { return 0; }
+void RawFile::GuardAgainstInterrupt(Handle, const std::string&) {}
+void RawFile::EndInterruptGuard() {}
 
 }  // namespace platform

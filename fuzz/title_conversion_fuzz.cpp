@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "tool/batch_text.h"
 #include "tool/convert.h"
 
 namespace {
@@ -313,6 +314,12 @@ void Check(std::string_view entry_line, std::string_view path_line) {
     if (want.reason != tool::LeftOut::kNone && decision.new_name != want.name)
       Mismatch("the name left out", entry, path, o, decision.new_name, want.name);
     if (line && !tool::IsRenameLine(*line)) Mismatch("IsRenameLine of the line", entry, path, o, *line, "true");
+    if (line) {
+      // The read-back after the run takes the line apart as it was put together.
+      std::string read_path;
+      tool::NameOfBatchText(tool::SplitRenameLine(*line)->path, read_path);
+      if (read_path != path) Mismatch("the path read back from the line", entry, path, o, read_path, path);
+    }
     if (line && line->size() > tool::kMaxRenameLine) Mismatch("line length", entry, path, o, *line, "shorter");
     // Whatever lies past what the scan reads changes nothing.
     const bool cut = entry.size() < entry_line.size() || path.size() < path_line.size();

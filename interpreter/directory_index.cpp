@@ -5,18 +5,22 @@
 #include <algorithm>
 #include <bit>
 
-#include "interpreter/syntax.h"
-
 namespace sonvia_cmd {
+namespace {
+
+// Room for `live` entries and as many again that the run adds while the removed slots
+// still lengthen the probes: a quarter of the table in use at first, at most half.
+std::size_t TableSize(std::size_t live) { return std::bit_ceil(std::max<std::size_t>(16, 4 * live + 4)); }
+
+}  // namespace
 
 template <typename Visit>
-void DirectoryIndex::ForEachMatch(std::string_view name, Visit visit) const {
+void DirectoryIndex::ForEachOfHash(std::uint64_t hash, Visit visit) const {
   if (slots_.empty()) return;
-  const std::uint64_t hash = HashIgnoringCase(name);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask; slots_[i].state != kEmpty; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.state == kLive && slot.hash == hash && EqualsIgnoringCase(Name(i), name) && !visit(i)) return;
+    if (slot.state == kLive && slot.hash == hash && !visit(i)) return;
   }
 }
 
@@ -31,20 +35,22 @@ bool DirectoryIndex::Read(const char* path) {
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    read.push_back(Slot{HashIgnoringCase(name), names_.size(), name.size(), entry->d_type, kLive});
+    read.push_back(Slot{CaseHash(name), names_.size(), name.size(), entry->d_type, kLive});
     names_ += name;
   }
   closedir(dir);
-  slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 3 * (read.size() + 1))), Slot{0, 0, 0, 0, kEmpty});
+  slots_.assign(TableSize(read.size()), Slot{0, 0, 0, 0, kEmpty});
   for (const Slot& slot : read) Place(slot);
   return true;
 }
 
-std::size_t DirectoryIndex::Find(std::string_view name) const {
+std::size_t DirectoryIndex::Find(std::string_view name, std::uint64_t hash, bool* several) const {
   std::size_t exact = kNone, found = kNone;
   int matches = 0;
-  ForEachMatch(name, [&](std::size_t entry) {
-    if (Name(entry) == name) {
+  ForEachOfHash(hash, [&](std::size_t entry) {
+    const std::string_view candidate = Name(entry);
+    if (!EqualsIgnoringCase(candidate, name)) return true;
+    if (candidate == name) {
       exact = entry;
       return false;
     }
@@ -52,16 +58,17 @@ std::size_t DirectoryIndex::Find(std::string_view name) const {
     return true;
   });
   if (exact != kNone) return exact;
+  if (several != nullptr) *several = matches > 1;
   return matches == 1 ? found : kNone;
 }
 
-bool DirectoryIndex::HasOther(std::string_view name, std::size_t except) const {
-  bool other = false;
-  ForEachMatch(name, [&](std::size_t entry) {
-    other = entry != except;
-    return !other;
+std::size_t DirectoryIndex::OtherTwin(std::string_view name, std::uint64_t hash, std::size_t except) const {
+  std::size_t twin = kNone;
+  ForEachOfHash(hash, [&](std::size_t entry) {
+    if (entry != except && SameIgnoringCase(Name(entry), name)) twin = entry;
+    return twin == kNone;
   });
-  return other;
+  return twin;
 }
 
 std::string_view DirectoryIndex::Name(std::size_t entry) const {
@@ -70,9 +77,9 @@ std::string_view DirectoryIndex::Name(std::size_t entry) const {
 
 unsigned char DirectoryIndex::Type(std::size_t entry) const { return static_cast<unsigned char>(slots_[entry].type); }
 
-std::size_t DirectoryIndex::Add(std::string_view name, unsigned char type) {
+std::size_t DirectoryIndex::Add(std::string_view name, std::uint64_t hash, unsigned char type) {
   if (2 * (used_ + 1) > slots_.size()) Rebuild();
-  const Slot slot{HashIgnoringCase(name), names_.size(), name.size(), type, kLive};
+  const Slot slot{hash, names_.size(), name.size(), type, kLive};
   names_ += name;
   return Place(slot);
 }
@@ -98,7 +105,7 @@ void DirectoryIndex::Rebuild() {
   old.swap(slots_);
   std::string old_names;
   old_names.swap(names_);
-  slots_.assign(std::bit_ceil(std::max<std::size_t>(16, 3 * (live_ + 1))), Slot{0, 0, 0, 0, kEmpty});
+  slots_.assign(TableSize(live_), Slot{0, 0, 0, 0, kEmpty});
   live_ = used_ = 0;
   for (Slot slot : old) {
     if (slot.state != kLive) continue;

@@ -1,4 +1,4 @@
-// The names of one directory, found without regard to ASCII letter case: what lets
+// The names of one directory, found without regard to letter case: what lets
 // sonvia-cmd read a directory once for a whole script instead of once a line.
 #pragma once
 
@@ -8,12 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/case_fold.h"
+
 namespace sonvia_cmd {
 
-// An open-addressing table of HashIgnoringCase values over one buffer holding the
-// names, so a look-up touches a line or two of memory and a directory of 100,000
-// entries takes about ten megabytes. Entries are named by handles; Add may move
-// entries, which voids every handle taken before it.
+// An open-addressing table of CaseHash values over one buffer holding the names, so a
+// look-up touches a line or two of memory and a directory of 100,000 entries takes
+// about seven megabytes. The hash is that of the twin rule (SameIgnoringCase), which
+// every pair of names equal without regard to ASCII case also meets, so one table
+// serves both questions. Each call takes the name's hash, so that a line hashes each
+// of its names once. Entries are named by handles; Add may move entries, which voids
+// every handle taken before it.
 class DirectoryIndex {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -23,18 +28,25 @@ class DirectoryIndex {
   bool Read(const char* path);
 
   // The entry `name`: the exact one, else the one entry equal to it without regard to
-  // case; kNone for none, and for several, since picking one of several would touch a
-  // name nobody gave.
-  std::size_t Find(std::string_view name) const;
-  // True when an entry other than `except` (a handle or kNone) is `name` in any case.
-  bool HasOther(std::string_view name, std::size_t except) const;
+  // ASCII case; kNone for none, and for several, since picking one of several would
+  // touch a name nobody gave (`several` then says so, when given). `hash` is
+  // CaseHash(name).
+  std::size_t Find(std::string_view name, std::uint64_t hash, bool* several = nullptr) const;
+  std::size_t Find(std::string_view name) const { return Find(name, CaseHash(name)); }
+  // The entry other than `except` (a handle or kNone) that is a twin of `name`
+  // (SameIgnoringCase), kNone when there is none.
+  std::size_t OtherTwin(std::string_view name, std::uint64_t hash, std::size_t except) const;
+  bool HasOther(std::string_view name, std::size_t except) const {
+    return OtherTwin(name, CaseHash(name), except) != kNone;
+  }
 
   std::string_view Name(std::size_t entry) const;
   unsigned char Type(std::size_t entry) const;  // as readdir gives it (DT_REG, DT_DIR, ...)
 
   // Adds an entry and gives its handle; `name` must be shorter than 64 KiB, as every
   // name a directory can hold is.
-  std::size_t Add(std::string_view name, unsigned char type);
+  std::size_t Add(std::string_view name, std::uint64_t hash, unsigned char type);
+  std::size_t Add(std::string_view name, unsigned char type) { return Add(name, CaseHash(name), type); }
   void Remove(std::size_t entry);
   std::size_t size() const { return live_; }
 
@@ -48,10 +60,9 @@ class DirectoryIndex {
     std::uint64_t state : 2;
   };
 
-  // Calls visit(handle) for every live entry equal to `name` without regard to case,
-  // until it returns false.
+  // Calls visit(handle) for every live entry of hash `hash`, until it returns false.
   template <typename Visit>
-  void ForEachMatch(std::string_view name, Visit visit) const;
+  void ForEachOfHash(std::uint64_t hash, Visit visit) const;
   std::size_t Place(const Slot& slot);
   // A table for the live entries with room to grow, and their names packed again.
   void Rebuild();

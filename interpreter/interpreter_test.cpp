@@ -1,8 +1,11 @@
 // sonvia-cmd end to end: batch files and commands run by the real binary in a fresh
 // directory, the resulting files and messages compared with what cmd.exe does. The
 // first table is also run through Wine's cmd.exe when wine is installed, so the
-// expectations are checked against the real thing; the second holds the cases where
-// sonvia-cmd is stricter on purpose.
+// expectations are checked against the real thing: the files always, the messages
+// and exit code too unless the row says what cmd.exe says instead (sonvia-cmd names
+// every failure and counts it in the exit code, which cmd.exe does not), each such
+// row with its reason. The second table holds the cases where sonvia-cmd is stricter
+// on purpose.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +96,12 @@ Outcome RunWineCmd(const std::string& dir, const std::vector<std::string>& args)
   return Finish(ts::Run(Wine(), argv, InDir(dir)), dir, shown);
 }
 
+// What cmd.exe says where sonvia-cmd says more.
+struct Said {
+  std::string out{}, err{};
+  int exit_code = 0;
+};
+
 struct Row {
   std::string name{};
   Files before{};
@@ -103,7 +112,18 @@ struct Row {
   std::vector<std::string> args = {"kalvo.bat"};
   std::string script_name = "Kalvo.Bat";
   std::string switch_arg = "/c";  // the interpreter's first argument; empty: args carry it
+  std::optional<Said> cmd_exe{};   // cmd.exe's output and exit code, where they differ
 };
+
+// The row as cmd.exe answers it.
+Row AsCmdExe(Row row) {
+  if (row.cmd_exe) {
+    row.out = row.cmd_exe->out;
+    row.err = row.cmd_exe->err;
+    row.exit_code = row.cmd_exe->exit_code;
+  }
+  return row;
+}
 
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -141,8 +161,18 @@ void CheckRow(const Row& row, Runner run) {
   EXPECT_EQ(r.outcome.exit_code, row.exit_code % 256);
 }
 
+// cmd.exe's messages.
 const std::string kExists = "File already exists.\r\n\r\n";
 const std::string kInvalidParameter = "Invalid parameter.\r\n\r\n";
+
+// sonvia-cmd's: the command as written and the reason.
+std::string Says(const std::string& command, const std::string& reason) { return command + ": " + reason + "\r\n"; }
+const std::string kNotFound = "The system cannot find the file specified.";
+const std::string kNameExists = "A file of the new name already exists.";
+std::string TwinExists(const std::string& twin) { return "A file of the new name already exists: \"" + twin + "\"."; }
+const std::string kTargetHoldsAFolder =
+    "Invalid parameter: the new name holds a folder; ren renames in the source's own folder.";
+const std::string kRenAB = "ren \"a.mp3\" \"b.mp3\"";
 const std::string kLong144 = std::string(140, 'a') + ".mp3";
 const std::string kLong147 = std::string(143, 'b') + ".mp3";
 
@@ -158,28 +188,43 @@ const std::vector<Row> kLikeCmdExe = {
      .before = {{"a.mp3", "A"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
      .after = {{"b.mp3", "A"}}},
-    {.name = "RenMissingSourceIsSilent",
+    // Wine's cmd.exe is silent and ends with 0 (Windows' own reports it).
+    {.name = "RenMissingSourceIsReported",
      .before = {{"x.mp3", "X"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
-     .after = {{"x.mp3", "X"}}},
+     .after = {{"x.mp3", "X"}},
+     .err = Says(kRenAB, kNotFound),
+     .exit_code = 1,
+     .cmd_exe = Said{}},
+    // cmd.exe's message names no file.
     {.name = "RenNeverOverwritesAFile",
      .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
      .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
-     .err = kExists,
-     .exit_code = 1},
+     .err = Says(kRenAB, kNameExists),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = kExists, .exit_code = 1}},
+    // cmd.exe's message names no file.
     {.name = "RenNeverReplacesADirectory",
      .before = {{"a.mp3", "A"}, {"b.mp3/", ""}, {"b.mp3/in.txt", "I"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
      .after = {{"a.mp3", "A"}, {"b.mp3/", ""}, {"b.mp3/in.txt", "I"}},
-     .err = kExists,
-     .exit_code = 1},
+     .err = Says(kRenAB, kNameExists),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = kExists, .exit_code = 1}},
+    // cmd.exe gives no reason.
     {.name = "RenTargetWithADirectoryIsRefused",
      .before = {{"a.mp3", "A"}, {"sub/", ""}},
      .script = Quiet("ren \"a.mp3\" \"sub\\b.mp3\"\r\n"),
      .after = {{"a.mp3", "A"}, {"sub/", ""}},
-     .err = kInvalidParameter,
-     .exit_code = 1},
+     .err = Says("ren \"a.mp3\" \"sub\\b.mp3\"", kTargetHoldsAFolder),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = kInvalidParameter, .exit_code = 1}},
+    // A path written on Windows: its backslashes lead into folders, as cmd.exe reads them.
+    {.name = "RenSourceWithBackslashesIsFoundInItsFolder",
+     .before = {{"Album/", ""}, {"Album/01.mp3", "1"}, {"Music/", ""}, {"Music/CD 1/", ""}, {"Music/CD 1/t1.mp3", "T"}},
+     .script = Quiet("ren \"Album\\01.mp3\" \"Band - Intro.mp3\"\r\nren \"music\\cd 1\\T1.MP3\" \"x.mp3\"\r\n"),
+     .after = {{"Album/", ""}, {"Album/Band - Intro.mp3", "1"}, {"Music/", ""}, {"Music/CD 1/", ""}, {"Music/CD 1/x.mp3", "T"}}},
     {.name = "RenStaysInTheSourcesDirectory",
      .before = {{"sub/", ""}, {"sub/a.mp3", "A"}},
      .script = Quiet("ren \"sub/a.mp3\" \"b.mp3\"\r\n"),
@@ -200,43 +245,55 @@ const std::vector<Row> kLikeCmdExe = {
      .before = {{"a", "A"}, {"ab", "B"}, {"x/", ""}},
      .script = Quiet("ren \"a\" \"b\"\r\nren ab cd\r\nmove x y\r\n"),
      .after = {{"b", "A"}, {"cd", "B"}, {"y/", ""}}},
+    // cmd.exe's message names neither file; sonvia-cmd names the one in the way.
     {.name = "RenTargetMatchingAnotherNameInAnyCaseIsRefused",
      .before = {{"a.mp3", "A"}, {"B.mp3", "B"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
      .after = {{"a.mp3", "A"}, {"B.mp3", "B"}},
-     .err = kExists,
-     .exit_code = 1},
+     .err = Says(kRenAB, TwinExists("B.mp3")),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = kExists, .exit_code = 1}},
+    // cmd.exe's message names neither file.
     {.name = "RenCaseOnlyChangeBesideATwinIsRefused",
      .before = {{"a.mp3", "1"}, {"A.MP3", "2"}},
      .script = Quiet("ren \"a.mp3\" \"A.mp3\"\r\n"),
      .after = {{"a.mp3", "1"}, {"A.MP3", "2"}},
-     .err = kExists,
-     .exit_code = 1},
-    // Each line sees the names the lines before it made and freed.
+     .err = Says("ren \"a.mp3\" \"A.mp3\"", TwinExists("A.MP3")),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = kExists, .exit_code = 1}},
+    // Each line sees the names the lines before it made and freed. cmd.exe ends with
+    // the last line's 0 although one failed.
     {.name = "LaterLinesSeeTheNamesEarlierLinesLeft",
      .before = {{"a.mp3", "A"}, {"c.mp3", "C"}, {"x.mp3", "X"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\nren \"c.mp3\" \"B.MP3\"\r\nren \"B.MP3\" \"d.mp3\"\r\n"
                      "del \"D.MP3\"\r\nren \"c.mp3\" \"D.mp3\"\r\nren \"x.mp3\" \"a.MP3\"\r\n"),
      .after = {{"D.mp3", "C"}, {"a.MP3", "X"}},
-     .err = kExists},
-    // Nothing to do, nothing said, and the error level of an earlier line is cleared.
+     .err = Says("ren \"c.mp3\" \"B.MP3\"", TwinExists("b.mp3")),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = kExists}},
+    // A rename to its own name does nothing and says nothing. cmd.exe ends with the
+    // last line's 0.
     {.name = "RenToItsOwnNameDoesNothing",
      .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\nren \"a.mp3\" \"a.mp3\"\r\nren \"a.mp3\" \"b.mp3\"\r\n"
                      "ren \"A.MP3\" \"a.mp3\"\r\n"),
      .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
-     .err = kExists + kExists},
+     .err = Says(kRenAB, kNameExists) + Says(kRenAB, kNameExists),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = kExists + kExists}},
     {.name = "RenBareNamesBlanksAndOtherSpellings",
      .before = {{"a.mp3", "A"}, {"c.mp3", "C"}, {"e.mp3", "E"}, {"g.mp3", "G"}, {"my", "M"}},
      .script = Quiet("ren a.mp3 b.mp3\r\n   REN   \"c.mp3\"    \"d.mp3\"   \r\nrename e.mp3 f.mp3\r\n"
                      "@Ren g.mp3 h.mp3\r\nren my song.mp3\r\n"),
      .after = {{"b.mp3", "A"}, {"d.mp3", "C"}, {"f.mp3", "E"}, {"h.mp3", "G"}, {"song.mp3", "M"}}},
+    // cmd.exe's message names no command.
     {.name = "RenWithOneNameIsAnError",
      .before = {{"a.mp3", "A"}},
      .script = Quiet("ren \"a.mp3\"\r\n"),
      .after = {{"a.mp3", "A"}},
-     .err = "Argument missing\r\n",
-     .exit_code = 1},
+     .err = Says("ren \"a.mp3\"", "Argument missing: ren takes two names."),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = "Argument missing\r\n", .exit_code = 1}},
     {.name = "DoublePercentIsOnePercent",
      .before = {{"a%b.mp3", "A"}},
      .script = Quiet("ren \"a%%b.mp3\" \"c%%d.mp3\"\r\n"),
@@ -254,18 +311,30 @@ const std::vector<Row> kLikeCmdExe = {
      .before = {{kLong144, "L"}},
      .script = Quiet("ren \"" + kLong144 + "\" \"" + kLong147 + "\"\r\n"),
      .after = {{kLong147, "L"}}},
-    {.name = "ExitCodeIsThatOfTheLastCommand",
+    // cmd.exe reports neither the missing source nor, later, the name it had.
+    {.name = "EveryFailureIsReported",
      .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\nren \"zz.mp3\" \"q.mp3\"\r\nren \"a.mp3\" \"b.mp3\"\r\nrem x\r\n\r\n"),
      .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
-     .err = kExists + kExists,
-     .exit_code = 1},
+     .err = Says(kRenAB, kNameExists) + Says("ren \"zz.mp3\" \"q.mp3\"", kNotFound) + Says(kRenAB, kNameExists),
+     .exit_code = 1,
+     .cmd_exe = Said{.err = kExists + kExists, .exit_code = 1}},
+    // cmd.exe ends with the 0 of the last line: a run that failed looks like one that did not.
+    {.name = "AnEarlierFailureSetsTheExitCode",
+     .before = {{"a.mp3", "A"}},
+     .script = Quiet("ren \"01.mp3\" \"Band - Intro.mp3\"\r\nren \"a.mp3\" \"b.mp3\"\r\n"),
+     .after = {{"b.mp3", "A"}},
+     .err = Says("ren \"01.mp3\" \"Band - Intro.mp3\"", kNotFound),
+     .exit_code = 1,
+     .cmd_exe = Said{}},
+    // cmd.exe ends with 9009, the code of the last line; a batch ends with 1 when any failed.
     {.name = "UnknownCommandAndTheNextLineRuns",
      .before = {{"a.mp3", "A"}},
      .script = Quiet("frobnicate \"a.mp3\"\r\nren \"a.mp3\" \"b.mp3\"\r\nbogus  x \r\n"),
      .after = {{"b.mp3", "A"}},
      .err = Unknown("frobnicate \"a.mp3\"") + Unknown("bogus  x "),
-     .exit_code = 9009},
+     .exit_code = 1,
+     .cmd_exe = Said{.err = Unknown("frobnicate \"a.mp3\"") + Unknown("bogus  x "), .exit_code = 9009}},
     {.name = "EchoOnShowsEachCommand",
      .before = {{"a.mp3", "A"}},
      .script = "ren \"a.mp3\" \"c.mp3\"\r\n\r\n  rem a & \"b\"\r\n@rem silent\r\nEcho Off\r\nrem hidden\r\n",
@@ -296,11 +365,14 @@ const std::vector<Row> kLikeCmdExe = {
      .before = {{"Kalvo.Bat", "x"}, {"a.mp3", "A"}},
      .after = {{"a.mp3", "A"}},
      .args = {"del", "kalvo.bat", ">", "nul"}},
+    // cmd.exe ends with 0: it did not delete what it was told to.
     {.name = "DelMissing",
      .before = {{"a.mp3", "A"}},
      .after = {{"a.mp3", "A"}},
-     .err = "kalvo.bat: File Not Found\r\n",
-     .args = {"del", "kalvo.bat", ">nul"}},
+     .err = Says("del kalvo.bat >nul", kNotFound),
+     .exit_code = 1,
+     .args = {"del", "kalvo.bat", ">nul"},
+     .cmd_exe = Said{.err = "kalvo.bat: File Not Found\r\n"}},
     {.name = "DelExactCaseWins",
      .before = {{"Kalvo.Bat", "1"}, {"kalvo.bat", "2"}},
      .after = {{"Kalvo.Bat", "1"}},
@@ -313,20 +385,26 @@ const std::vector<Row> kLikeCmdExe = {
      .before = {{"a b.mp3", "A"}},
      .after = {{"a_b.mp3", "A"}},
      .args = {"move", "a b.mp3", "a_b.mp3"}},
-    {.name = "MoveMissingSourceIsSilent",
+    // Wine's cmd.exe is silent and ends with 0.
+    {.name = "MoveMissingSourceIsReported",
      .before = {{"x/", ""}},
      .after = {{"x/", ""}},
-     .args = {"move", "My Music", "My_Music"}},
+     .err = Says("move \"My Music\" My_Music", kNotFound),
+     .exit_code = 1,
+     .args = {"move", "My Music", "My_Music"},
+     .cmd_exe = Said{}},
     {.name = "MoveFindsTheSourceInAnyCase",
      .before = {{"My Music/", ""}},
      .after = {{"My_Music/", ""}},
      .args = {"move", "MY MUSIC", "My_Music"}},
+    // cmd.exe gives no reason.
     {.name = "MoveToItsOwnNameIsAnInvalidParameter",
      .before = {{"My Music/", ""}},
      .after = {{"My Music/", ""}},
-     .err = kInvalidParameter,
+     .err = Says("move \"My Music\" \"My Music\"", "Invalid parameter: the new name is the old name."),
      .exit_code = 1,
-     .args = {"move", "My Music", "My Music"}},
+     .args = {"move", "My Music", "My Music"},
+     .cmd_exe = Said{.err = kInvalidParameter, .exit_code = 1}},
     // A caller may hand over the switch and the command as one piece.
     {.name = "SwitchAndCommandInOneArgument",
      .before = {{"Kalvo.Bat", "x"}, {"a.mp3", "A"}},
@@ -349,8 +427,9 @@ TEST_P(LikeCmdExe, WineCmd) {
   // On a loaded machine Wine now and then fails to start a program at all, with no
   // message: a row that does not match gets a second run in a fresh folder, and that
   // one counts. A row that cmd.exe really answers otherwise fails both.
-  if (Matches(GetParam(), RunRow(GetParam(), RunWineCmd))) return;
-  CheckRow(GetParam(), RunWineCmd);
+  const Row row = AsCmdExe(GetParam());
+  if (Matches(row, RunRow(row, RunWineCmd))) return;
+  CheckRow(row, RunWineCmd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, LikeCmdExe, testing::ValuesIn(kLikeCmdExe), RowName);
@@ -359,38 +438,41 @@ INSTANTIATE_TEST_SUITE_P(Reference, LikeCmdExe, testing::ValuesIn(kLikeCmdExe), 
 // Where cmd.exe loses data, guesses, or does more than it was asked, sonvia-cmd is
 // stricter. Each row says what cmd.exe would have done.
 
-std::string NoWildcards(const std::string& name) {
-  return "Not carried out: wildcards are not expanded ('" + name + "').\r\n";
-}
+const std::string kNoWildcards = "Not carried out: wildcards are not expanded.";
 std::string NotSupported(char c) {
   return std::string("Not carried out: '") + c +
-         "' outside double quotes is not supported (one command per line, output to nul only).\r\n";
+         "' outside double quotes is not supported (one command per line, output to nul only).";
 }
 std::string TooManyNames(const std::string& command, int count) {
   return "Not carried out: " + command + " takes two names, " + std::to_string(count) +
-         " were given (a double quote inside a name?).\r\n";
+         " were given (a double quote inside a name?).";
 }
+const std::string kMoveMyMusic = "move \"My Music\" \"My_Music\"";
+const std::string kMoveHere = "Invalid parameter: move renames in the current folder only.";
+const std::string kNoNameOfItsOwn = "Invalid parameter: the source is no name of its own (\".\", \"..\" or ending in \"/\").";
+const std::string kTooLong = "Invalid name: the name is too long.";
+const std::string kHoldsNul = "Invalid name: a name holds a NUL byte.";
 
 const std::vector<Row> kStricter = {
     // cmd.exe: the file is deleted and the folder takes its name.
     {.name = "MoveNeverOverwritesAFile",
      .before = {{"My Music/", ""}, {"My_Music", "F"}},
      .after = {{"My Music/", ""}, {"My_Music", "F"}},
-     .err = kExists,
+     .err = Says(kMoveMyMusic, kNameExists),
      .exit_code = 1,
      .args = {"move \"My Music\" \"My_Music\""}},
     // cmd.exe: "My Music" ends up inside "My_Music".
     {.name = "MoveNeverMovesIntoADirectory",
      .before = {{"My Music/", ""}, {"My_Music/", ""}},
      .after = {{"My Music/", ""}, {"My_Music/", ""}},
-     .err = kExists,
+     .err = Says(kMoveMyMusic, kNameExists),
      .exit_code = 1,
      .args = {"move \"My Music\" \"My_Music\""}},
     {.name = "MoveStaysInTheCurrentDirectory",
      .before = {{"a", "A"}, {"sub/", ""}, {"sub/b", "B"}},
      .script = Quiet("move \"a\" \"sub/a\"\r\nmove \"sub/b\" \"b\"\r\n"),
      .after = {{"a", "A"}, {"sub/", ""}, {"sub/b", "B"}},
-     .err = kInvalidParameter + kInvalidParameter,
+     .err = Says("move \"a\" \"sub/a\"", kMoveHere) + Says("move \"sub/b\" \"b\"", kMoveHere),
      .exit_code = 1},
     // A POSIX name may hold a backslash; the directory mode passes such names on.
     {.name = "MoveTakesABackslashAsPartOfTheName",
@@ -402,7 +484,8 @@ const std::vector<Row> kStricter = {
      .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
      .script = Quiet("ren \"*.mp3\" \"x.mp3\"\r\nren \"a.mp3\" \"*.txt\"\r\nren \"?.mp3\" \"y.mp3\"\r\n"),
      .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
-     .err = NoWildcards("*.mp3") + NoWildcards("*.txt") + NoWildcards("?.mp3"),
+     .err = Says("ren \"*.mp3\" \"x.mp3\"", kNoWildcards) + Says("ren \"a.mp3\" \"*.txt\"", kNoWildcards) +
+            Says("ren \"?.mp3\" \"y.mp3\"", kNoWildcards),
      .exit_code = 1},
     {.name = "RenTakesAWildcardCharacterLiterally",
      .before = {{"*.mp3", "S"}, {"a.mp3", "A"}},
@@ -411,14 +494,14 @@ const std::vector<Row> kStricter = {
     {.name = "DelExpandsNoWildcards",
      .before = {{"a.mp3", "A"}, {"b.mp3", "B"}},
      .after = {{"a.mp3", "A"}, {"b.mp3", "B"}},
-     .err = NoWildcards("*.mp3"),
+     .err = Says("del *.mp3 > nul", kNoWildcards),
      .exit_code = 1,
      .args = {"del *.mp3 > nul"}},
     // cmd.exe deletes the files inside, after asking.
     {.name = "DelLeavesDirectoriesAlone",
      .before = {{"kalvo.bat/", ""}, {"kalvo.bat/a.mp3", "A"}},
      .after = {{"kalvo.bat/", ""}, {"kalvo.bat/a.mp3", "A"}},
-     .err = "Not carried out: 'kalvo.bat' is a directory; del removes files only.\r\n",
+     .err = Says("del kalvo.bat > nul", "Not carried out: \"kalvo.bat\" is a folder; del removes files only."),
      .exit_code = 1,
      .args = {"del kalvo.bat > nul"}},
     // cmd.exe expands %PATH% and drops a lone %, renaming 50off.mp3 instead.
@@ -446,20 +529,24 @@ const std::vector<Row> kStricter = {
      .script = Quiet("ren \"a.mp3\" \"x\"&echo INJECTED&\".mp3\"\r\necho a | b\r\necho hi > out.txt\r\n"
                      "ren \"a.mp3\" \"b\" < in\r\necho ^&\r\n"),
      .after = {{"a.mp3", "A"}},
-     .err = NotSupported('&') + NotSupported('|') + NotSupported('>') + NotSupported('<') + NotSupported('^'),
+     .err = Says("ren \"a.mp3\" \"x\"&echo INJECTED&\".mp3\"", NotSupported('&')) + Says("echo a | b", NotSupported('|')) +
+            Says("echo hi > out.txt", NotSupported('>')) + Says("ren \"a.mp3\" \"b\" < in", NotSupported('<')) +
+            Says("echo ^&", NotSupported('^')),
      .exit_code = 1},
     // cmd.exe takes the first two names; with a quote inside a name those are the wrong ones.
     {.name = "RenTakesExactlyTwoNames",
      .before = {{"a", "A"}, {"a.mp3", "M"}},
      .script = Quiet("ren \"a\"b.mp3\" \"c.mp3\"\r\nren \"a.mp3\" \"x\"y.mp3\"\r\nren a.mp3 b.mp3 c.mp3\r\n"),
      .after = {{"a", "A"}, {"a.mp3", "M"}},
-     .err = TooManyNames("ren", 5) + TooManyNames("ren", 4) + TooManyNames("ren", 3),
+     .err = Says("ren \"a\"b.mp3\" \"c.mp3\"", TooManyNames("ren", 5)) +
+            Says("ren \"a.mp3\" \"x\"y.mp3\"", TooManyNames("ren", 4)) + Says("ren a.mp3 b.mp3 c.mp3", TooManyNames("ren", 3)),
      .exit_code = 1},
     {.name = "RenTargetWithASlashOrParentIsRefused",
      .before = {{"a.mp3", "A"}, {"sub/", ""}},
      .script = Quiet("ren \"a.mp3\" \"sub/b.mp3\"\r\nren \"a.mp3\" \"../b.mp3\"\r\nren \"a.mp3\" \"..\\b.mp3\"\r\n"),
      .after = {{"a.mp3", "A"}, {"sub/", ""}},
-     .err = kInvalidParameter + kInvalidParameter + kInvalidParameter,
+     .err = Says("ren \"a.mp3\" \"sub/b.mp3\"", kTargetHoldsAFolder) + Says("ren \"a.mp3\" \"../b.mp3\"", kTargetHoldsAFolder) +
+            Says("ren \"a.mp3\" \"..\\b.mp3\"", kTargetHoldsAFolder),
      .exit_code = 1},
     // cmd.exe under Wine does nothing; Windows' own cmd.exe renames.
     {.name = "RenChangesLetterCaseOnly",
@@ -475,7 +562,7 @@ const std::vector<Row> kStricter = {
     {.name = "MoveRefusesANameTakenInOtherLetterCase",
      .before = {{"My Music/", ""}, {"My Music/t.mp3", "T"}, {"my_music/", ""}},
      .after = {{"My Music/", ""}, {"My Music/t.mp3", "T"}, {"my_music/", ""}},
-     .err = kExists,
+     .err = Says(kMoveMyMusic, TwinExists("my_music")),
      .exit_code = 1,
      .args = {"move \"My Music\" \"My_Music\""}},
     // cmd.exe answers "Sharing violation." or nothing at all; "sub/" names no entry.
@@ -483,18 +570,30 @@ const std::vector<Row> kStricter = {
      .before = {{"a", "A"}, {"sub/", ""}},
      .script = Quiet("ren \".\" \"x\"\r\nren \"..\" \"y\"\r\nren \"sub/..\" \"z\"\r\nren \"sub/\" \"z\"\r\n"),
      .after = {{"a", "A"}, {"sub/", ""}},
-     .err = kInvalidParameter + kInvalidParameter + kInvalidParameter + kInvalidParameter,
+     .err = Says("ren \".\" \"x\"", kNoNameOfItsOwn) + Says("ren \"..\" \"y\"", kNoNameOfItsOwn) +
+            Says("ren \"sub/..\" \"z\"", kNoNameOfItsOwn) + Says("ren \"sub/\" \"z\"", kNoNameOfItsOwn),
      .exit_code = 1},
     // cmd.exe would pick one of the two; sonvia-cmd touches neither.
     {.name = "RenLeavesAnAmbiguousNameAlone",
      .before = {{"A.mp3", "1"}, {"a.MP3", "2"}},
      .script = Quiet("ren \"a.mp3\" \"b.mp3\"\r\n"),
-     .after = {{"A.mp3", "1"}, {"a.MP3", "2"}}},
-    // On POSIX a backslash is part of a name; Wine takes it as a separator.
-    {.name = "RenSourceBackslashIsPartOfTheName",
-     .before = {{"sub/", ""}, {"sub/a.mp3", "A"}, {"sub\\c.mp3", "C"}},
+     .after = {{"A.mp3", "1"}, {"a.MP3", "2"}},
+     .err = Says(kRenAB, "Not carried out: the name matches several files in other letter case."),
+     .exit_code = 1},
+    // On POSIX a backslash may be part of a name: one that exists as written is taken as
+    // written. Wine always reads it as a separator.
+    {.name = "RenSourceBackslashNameAsWrittenFirst",
+     .before = {{"sub/", ""}, {"sub/a.mp3", "A"}, {"sub/c.mp3", "S"}, {"sub\\c.mp3", "C"}},
      .script = Quiet("ren \"sub\\a.mp3\" \"b.mp3\"\r\nren \"sub\\c.mp3\" \"d.mp3\"\r\n"),
-     .after = {{"sub/", ""}, {"sub/a.mp3", "A"}, {"d.mp3", "C"}}},
+     .after = {{"sub/", ""}, {"sub/b.mp3", "A"}, {"sub/c.mp3", "S"}, {"d.mp3", "C"}}},
+    // cmd.exe on a case-sensitive folder (Wine) makes the twin, which exFAT, FAT and
+    // NTFS would take for one name.
+    {.name = "RenRefusesAUnicodeTwin",
+     .before = {{"\xC3\x89lan - Vital.mp3", "E"}, {"x.mp3", "X"}},
+     .script = Quiet("ren \"x.mp3\" \"\xC3\xA9lan - vital.mp3\"\r\n"),
+     .after = {{"\xC3\x89lan - Vital.mp3", "E"}, {"x.mp3", "X"}},
+     .err = Says("ren \"x.mp3\" \"\xC3\xA9lan - vital.mp3\"", TwinExists("\xC3\x89lan - Vital.mp3")),
+     .exit_code = 1},
     // The names reach the file system as bytes, with no code page in between.
     {.name = "NamesAreBytes",
      .before = {{"a\x81" "b.mp3", "A"}},
@@ -512,14 +611,16 @@ const std::vector<Row> kStricter = {
      .script = Quiet("ren \"a.mp3\" \"" + std::string(1000, 'x') + "\"\r\nren \"b.mp3\" \"c.mp3\"\r\n"
                      "ren \"a.mp3\" \"" + std::string(256, 'y') + "\"\r\n"),
      .after = {{"a.mp3", "A"}, {"c.mp3", "B"}},
-     .err = "Invalid name.\r\n\r\nInvalid name.\r\n\r\n",
+     .err = Says("ren \"a.mp3\" \"" + std::string(1000, 'x') + "\"", kTooLong) +
+            Says("ren \"a.mp3\" \"" + std::string(256, 'y') + "\"", kTooLong),
      .exit_code = 1},
     // A NUL byte would cut the name short at the system call: "a\0b" must not reach "a".
     {.name = "ANulByteInANameIsRefused",
      .before = {{"a", "A"}},
      .script = Quiet(std::string("ren \"a\0b\" \"c\"\r\nren \"a\" \"c\0d\"\r\ndel a\0b\r\n", 39)),
      .after = {{"a", "A"}},
-     .err = "Invalid name.\r\n\r\nInvalid name.\r\n\r\nInvalid name.\r\n\r\n",
+     .err = Says(std::string("ren \"a\0b\" \"c\"", 13), kHoldsNul) + Says(std::string("ren \"a\" \"c\0d\"", 13), kHoldsNul) +
+            Says(std::string("del a\0b", 7), kHoldsNul),
      .exit_code = 1},
     {.name = "SeveralArgumentsAreJoinedAndQuotedAgain",
      .before = {{"a b.mp3", "A"}},

@@ -6,28 +6,47 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "platform/byte_scan.h"
 
 namespace sonvia_cmd {
 namespace {
 
-bool Exists(const std::string& path) {
+bool Exists(const char* path) {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  return lstat(path, &st) == 0;
 }
+
+bool Exists(const std::string& path) { return Exists(path.c_str()); }
+
+constexpr platform::ByteSet kWildcards{{'*', '*'}, {'?', '?'}};
+constexpr platform::ByteSet kSeparators{{'/', '/'}, {'\\', '\\'}};
 
 }  // namespace
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
-
-std::string_view DirectoryPart(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+bool HasWildcard(std::string_view name) {
+  return platform::FindFirst<kWildcards>(name.data(), name.size()) < name.size();
 }
 
-DirectoryIndex* Names::IndexOf(const std::string& dir, bool read) {
+bool HasSeparator(std::string_view name) {
+  return platform::FindFirst<kSeparators>(name.data(), name.size()) < name.size();
+}
+
+std::string_view DirectoryPart(std::string_view path) {
+  const void* slash = path.empty() ? nullptr : memrchr(path.data(), '/', path.size());
+  return slash == nullptr ? std::string_view() : path.substr(0, static_cast<const char*>(slash) - path.data() + 1);
+}
+
+const char* Names::Joined(std::string& buffer, std::string_view dir, std::string_view name) {
+  buffer.assign(dir);
+  buffer.append(name);
+  return buffer.c_str();
+}
+
+DirectoryIndex* Names::IndexOf(std::string_view dir, bool read) {
   if (const auto known = by_path_.find(dir); known != by_path_.end()) return known->second;
-  const char* const path = dir.empty() ? "." : dir.c_str();
+  const char* const path = dir.empty() ? "." : Joined(dir_, dir, "");
   struct stat st;
   if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
@@ -43,13 +62,15 @@ DirectoryIndex* Names::IndexOf(const std::string& dir, bool read) {
 
 void Names::AfterMove(unsigned char type) {
   // A file's move changes no path but its own; a directory's or a link's (or one of
-  // unknown type) may change what a remembered spelling leads to.
-  if (type != DT_REG) by_path_.clear();
+  // unknown type) may change what a remembered spelling leads to. The current
+  // directory is held by the process, whatever its entries are called.
+  if (type == DT_REG) return;
+  std::erase_if(by_path_, [](const auto& known) { return !known.first.empty(); });
 }
 
-std::optional<std::string> Names::Resolve(const std::string& name) {
+std::optional<std::string> Names::Resolve(std::string_view name) {
   if (name.empty()) return std::nullopt;
-  if (Exists(name)) return name;
+  if (Exists(Joined(from_, name, ""))) return std::string(name);
   std::string resolved;
   std::size_t start = 0;
   for (;;) {
@@ -75,42 +96,53 @@ std::optional<std::string> Names::Resolve(const std::string& name) {
   }
 }
 
-int Names::Rename(const std::string& source, std::string_view new_name) {
-  const std::string_view base = std::string_view(source).substr(DirectoryPart(source).size());
-  std::string dir(DirectoryPart(source));
+int Names::Rename(std::string_view source, std::string_view new_name) {
+  twin_.clear();
+  std::string_view dir = DirectoryPart(source);
+  const std::string_view base = source.substr(dir.size());
   DirectoryIndex* index = IndexOf(dir, true);
+  std::string resolved_dir;
   if (index == nullptr && !dir.empty()) {
-    auto found = Resolve(dir);
+    std::optional<std::string> found = Resolve(dir);
     if (!found) return kSourceMissing;
-    if (*found != dir) index = IndexOf(dir = std::move(*found), true);
+    if (*found != dir) {
+      resolved_dir = std::move(*found);
+      dir = resolved_dir;
+      index = IndexOf(dir, true);
+    }
   }
   if (index == nullptr) {
     // A directory that cannot be listed: only the names as written can be used.
     if (base == new_name) return kOwnName;
-    const int err = RenameNoReplace(dir + std::string(base), dir + std::string(new_name));
+    const int err = RenameNoReplace(Joined(from_, dir, base), Joined(to_, dir, new_name));
     return err == ENOENT || err == ENOTDIR ? kSourceMissing : err;
   }
-  std::size_t from = index->Find(base);
+  bool several = false;
+  std::size_t from = index->Find(base, CaseHash(base), &several);
   if (from == DirectoryIndex::kNone || index->Name(from) != base) {
     // The index may be older than a file made by someone else since; the name as
     // written always wins.
-    if (Exists(dir + std::string(base))) {
+    if (Exists(Joined(from_, dir, base))) {
       from = index->Add(base, DT_UNKNOWN);
     } else if (from == DirectoryIndex::kNone) {
-      return kSourceMissing;
+      return several ? kSourceAmbiguous : kSourceMissing;
     }
   }
   if (index->Name(from) == new_name) return kOwnName;
-  if (index->HasOther(new_name, from)) return EEXIST;
-  const int err = RenameNoReplace(dir + std::string(index->Name(from)), dir + std::string(new_name));
+  const std::uint64_t new_hash = CaseHash(new_name);
+  if (const std::size_t twin = index->OtherTwin(new_name, new_hash, from); twin != DirectoryIndex::kNone) {
+    twin_.assign(index->Name(twin));
+    return EEXIST;
+  }
+  const int err = RenameNoReplace(Joined(from_, dir, index->Name(from)), Joined(to_, dir, new_name));
   if (err == 0 || err == ENOENT) {
     const unsigned char type = index->Type(from);
     index->Remove(from);
     if (err == ENOENT) return kSourceMissing;
-    index->Add(new_name, type);
+    index->Add(new_name, new_hash, type);
     AfterMove(type);
   } else if (err == EEXIST) {
-    index->Add(new_name, DT_UNKNOWN);
+    index->Add(new_name, new_hash, DT_UNKNOWN);
   }
   return err;
 }
@@ -130,30 +162,30 @@ int Names::RemoveFile(const std::string& path) {
   return 0;
 }
 
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int RenameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
   const int err = errno;
   // EINVAL (or ENOSYS on an old kernel) means the file system has no no-replace
   // rename; anything else is the real answer.
   if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return err;
   struct stat st;
-  if (lstat(from.c_str(), &st) != 0) return errno;
+  if (lstat(from, &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return kNoSafeRename;
   return LinkThenUnlink(from, to);
 }
 
-int LinkThenUnlink(const std::string& from, const std::string& to) {
+int LinkThenUnlink(const char* from, const char* to) {
   struct stat before;
-  if (lstat(from.c_str(), &before) != 0) return errno;
-  if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+  if (lstat(from, &before) != 0) return errno;
+  if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) {
     const int err = errno;
     return err == EPERM || err == EOPNOTSUPP || err == EMLINK ? kNoSafeRename : err;
   }
   // Both names now lead to the file. The old name goes only while it still leads to
   // that same file: should it have been replaced meanwhile, both names stay.
   struct stat now;
-  if (lstat(from.c_str(), &now) != 0 || now.st_dev != before.st_dev || now.st_ino != before.st_ino) return 0;
-  if (unlink(from.c_str()) != 0) return errno;
+  if (lstat(from, &now) != 0 || now.st_dev != before.st_dev || now.st_ino != before.st_ino) return 0;
+  if (unlink(from) != 0) return errno;
   return 0;
 }
 

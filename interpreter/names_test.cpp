@@ -84,6 +84,21 @@ TEST_F(InTempDir, RenameRefusesTwinsInLetterCase) {
   EXPECT_EQ(ts::ListDir("."), (Listing{"A.mp3", "My Music/", "b.mp3", "my_music/"}));
 }
 
+// Twins by Unicode's simple case folding are refused, the one in the way named; a
+// name is still found only by ASCII letter case, as cmd.exe's look-up is matched.
+TEST_F(InTempDir, UnicodeTwinsAreRefused) {
+  ts::WriteFile("\xC3\x89lan - Vital.mp3", "E");
+  ts::WriteFile("x.mp3", "X");
+  ts::WriteFile("caf\xC9.mp3", "L");  // Latin-1, not UTF-8: only ASCII letters fold
+  EXPECT_EQ(names_.Rename("x.mp3", "\xC3\xA9lan - vital.mp3"), EEXIST);
+  EXPECT_EQ(names_.Twin(), "\xC3\x89lan - Vital.mp3");
+  EXPECT_EQ(names_.Rename("x.mp3", "CAF\xC9.mp3"), EEXIST);
+  EXPECT_EQ(names_.Rename("x.mp3", "caf\xE9.mp3"), 0);
+  EXPECT_EQ(ResolveName("\xC3\xA9lan - vital.mp3"), std::nullopt);
+  EXPECT_EQ(names_.Rename("\xC3\x89lan - Vital.mp3", "\xC3\xA9lan - Vital.mp3"), 0);  // its own letter case
+  EXPECT_EQ(ts::ListDir("."), (Listing{"caf\xC9.mp3", "caf\xE9.mp3", "\xC3\xA9lan - Vital.mp3"}));
+}
+
 // The directory is read once; what the run renames and removes afterwards, and the
 // same directory under another spelling, are seen by the following look-ups.
 TEST_F(InTempDir, TheIndexKeepsInStepWithTheRun) {

@@ -1,78 +1,93 @@
 #include "interpreter/syntax.h"
 
 #include <algorithm>
-#include <cstdint>
+
+#include "platform/byte_scan.h"
 
 namespace sonvia_cmd {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+// What cmd.exe would take as chaining, piping or redirecting outside double quotes.
+constexpr platform::ByteSet kSpecial{{'>', '>'}, {'<', '<'}, {'&', '&'}, {'|', '|'}, {'^', '^'}};
+// Where the walk over a command's arguments must stop: a special byte or a quote.
+constexpr platform::ByteSet kSpecialOrQuote = kSpecial | platform::ByteSet{{'"', '"'}};
+constexpr platform::ByteSet kQuote{{'"', '"'}};
+// Where a bare name ends.
+constexpr platform::ByteSet kBareNameEnd{{' ', ' '}, {'\t', '\t'}, {'"', '"'}};
+
+// The first member of kSet in text[from..], text.size() when none (also when `from`
+// lies past the end, as after a quote that is never closed).
+template <const platform::ByteSet& kSet>
+std::size_t FindFrom(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  return from + platform::FindFirst<kSet>(text.data() + from, text.size() - from);
+}
 
 std::string Refusal(char c) {
   return std::string("Not carried out: '") + c +
-         "' outside double quotes is not supported (one command per line, output to nul only).\r\n";
+         "' outside double quotes is not supported (one command per line, output to nul only).";
 }
 
-bool IsSpecial(char c) { return c == '>' || c == '<' || c == '&' || c == '|' || c == '^'; }
+bool IsSpecial(char c) { return kSpecial.Contains(static_cast<unsigned char>(c)); }
 
 // Walks `rest` with the quote state, takes out each "> nul" and refuses the other
-// characters that would chain, pipe or redirect in cmd.exe. The text between them is
-// copied in whole runs: this runs once for every line of a script.
-Arguments StripRedirection(std::string_view rest, std::string& body) {
-  Arguments result;
-  bool quoted = false;
+// characters that would chain, pipe or redirect in cmd.exe. Gives the text to read the
+// names from: `rest` itself, or `args.body` when a "> nul" was taken out.
+std::string_view StripRedirection(std::string_view rest, Arguments& args) {
+  args.names.clear();
+  args.output_to_nul = false;
+  args.refusal.clear();
+  bool stripped = false;
   std::size_t copied = 0;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
+  for (std::size_t i = FindFrom<kSpecialOrQuote>(rest, 0); i < rest.size(); i = FindFrom<kSpecialOrQuote>(rest, i)) {
     const char c = rest[i];
-    if (c == '"') quoted = !quoted;
-    if (quoted || !IsSpecial(c)) continue;
+    if (c == '"') {
+      // Inside quotes nothing is special: on to the closing quote.
+      i = FindFrom<kQuote>(rest, i + 1) + 1;
+      continue;
+    }
     if (c != '>') {
-      result.refusal = Refusal(c);
-      return result;
+      args.refusal = Refusal(c);
+      return {};
     }
     std::size_t j = i + 1;
     while (j < rest.size() && IsBlank(rest[j])) ++j;
     std::size_t end = j;
     while (end < rest.size() && !IsBlank(rest[end]) && rest[end] != '"' && !IsSpecial(rest[end])) ++end;
     if (!EqualsIgnoringCase(rest.substr(j, end - j), "nul")) {
-      result.refusal = Refusal(c);
-      return result;
+      args.refusal = Refusal(c);
+      return {};
     }
-    result.output_to_nul = true;
-    body.append(rest.substr(copied, i - copied));
-    copied = end;
-    i = end - 1;
+    args.output_to_nul = true;
+    if (!stripped) args.body.clear();
+    stripped = true;
+    args.body.append(rest.substr(copied, i - copied));
+    copied = i = end;
   }
-  body.append(rest.substr(copied));
-  return result;
+  if (!stripped) return rest;
+  args.body.append(rest.substr(std::min(copied, rest.size())));
+  return args.body;
 }
 
 }  // namespace
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  return true;
-}
-
-std::size_t HashIgnoringCase(std::string_view text) {
-  // FNV-1a over the folded bytes.
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
-  return static_cast<std::size_t>(hash);
-}
-
-std::string ExpandPercents(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
+std::string_view ExpandPercents(std::string_view line, std::string& out) {
+  const std::size_t at = line.find("%%");
+  if (at == std::string_view::npos) return line;
+  out.assign(line.substr(0, at));
+  for (std::size_t i = at; i < line.size(); ++i) {
     out += line[i];
     if (line[i] == '%' && i + 1 < line.size() && line[i + 1] == '%') ++i;
   }
   return out;
+}
+
+std::string ExpandPercents(std::string_view line) {
+  std::string out;
+  const std::string_view expanded = ExpandPercents(line, out);
+  return expanded.data() == out.data() ? out : std::string(expanded);
 }
 
 CommandLine SplitCommand(std::string_view line) {
@@ -100,35 +115,28 @@ CommandLine SplitCommand(std::string_view line) {
   return result;
 }
 
-Arguments ParseArguments(std::string_view rest) {
-  std::string body;
-  Arguments result = StripRedirection(rest, body);
-  if (!result.refusal.empty()) return result;
-  result.names.reserve(2);
+void ParseArguments(std::string_view rest, Arguments& args) {
+  const std::string_view body = StripRedirection(rest, args);
+  if (!args.refusal.empty()) return;
   std::size_t i = 0;
   for (;;) {
     while (i < body.size() && IsBlank(body[i])) ++i;
     if (i >= body.size()) break;
     if (body[i] == '"') {
-      const std::size_t close = body.find('"', i + 1);
-      const std::size_t end = close == std::string::npos ? body.size() : close;
-      result.names.emplace_back(body, i + 1, end - i - 1);
+      const std::size_t end = FindFrom<kQuote>(body, i + 1);
+      args.names.push_back(body.substr(i + 1, end - i - 1));
       i = end + 1;
     } else {
-      std::size_t end = i;
-      while (end < body.size() && !IsBlank(body[end]) && body[end] != '"') ++end;
-      result.names.emplace_back(body, i, end - i);
+      const std::size_t end = FindFrom<kBareNameEnd>(body, i);
+      args.names.push_back(body.substr(i, end - i));
       i = end;
     }
   }
-  return result;
 }
 
-Arguments ParseEchoText(std::string_view rest) {
-  std::string body;
-  Arguments result = StripRedirection(rest, body);
-  if (result.refusal.empty()) result.names.push_back(std::move(body));
-  return result;
+void ParseEchoText(std::string_view rest, Arguments& args) {
+  const std::string_view body = StripRedirection(rest, args);
+  if (args.refusal.empty()) args.names.push_back(body);
 }
 
 }  // namespace sonvia_cmd

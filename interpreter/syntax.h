@@ -1,5 +1,7 @@
 // How sonvia-cmd reads one command: the line forms it takes and the names on it.
-// Pure text work, no file system, so it can be tested on its own.
+// Pure text work, no file system, so it can be tested on its own. It runs once for
+// every line of a script, so it searches with the byte scans of platform/byte_scan.h
+// and allocates nothing once its buffers have grown.
 #pragma once
 
 #include <cstddef>
@@ -7,17 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "interpreter/case_fold.h"
+
 namespace sonvia_cmd {
 
-// ASCII letters compared without regard to case; every other byte as it is.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
-// A hash under which names equal by EqualsIgnoringCase hash alike: the key of the
-// case-blind index of a directory.
-std::size_t HashIgnoringCase(std::string_view text);
-
-// A batch line with every "%%" turned into one "%". Nothing else is expanded: a lone
-// "%" and "%NAME%" stay as written, so a name never changes behind the user's back.
+// A batch line with every "%%" turned into one "%", in `out`. Nothing else is
+// expanded: a lone "%" and "%NAME%" stay as written, so a name never changes behind the
+// user's back. Gives `line` itself when it holds no "%%" (`out` is then left alone).
+std::string_view ExpandPercents(std::string_view line, std::string& out);
 std::string ExpandPercents(std::string_view line);
 
 // One line taken apart: leading blanks and tabs, then any "@" (which silences the
@@ -36,16 +35,18 @@ CommandLine SplitCommand(std::string_view line);
 // the end of the line); a bare name runs to the next blank, tab or quote. Outside
 // quotes, "> nul" and ">nul" send output to the null device; "&", "|", "<", "^" and
 // any other ">" are not carried out: `refusal` then holds the message and the command
-// must do nothing.
+// must do nothing. The names are views into the text parsed, or into `body` when a
+// "> nul" was taken out of it; one object is kept and filled again for every line.
 struct Arguments {
-  std::vector<std::string> names;
+  std::vector<std::string_view> names;
   bool output_to_nul = false;
   std::string refusal;
+  std::string body;
 };
-Arguments ParseArguments(std::string_view rest);
+void ParseArguments(std::string_view rest, Arguments& args);
 
 // The text with a trailing "> nul" / ">nul" taken off, for echo, which prints its
-// text as written. `refusal` is set as in ParseArguments.
-Arguments ParseEchoText(std::string_view rest);
+// text as written: names[0]. `refusal` is set as in ParseArguments.
+void ParseEchoText(std::string_view rest, Arguments& args);
 
 }  // namespace sonvia_cmd

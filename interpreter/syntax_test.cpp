@@ -19,11 +19,17 @@ class ParseArgumentsTable : public testing::TestWithParam<NamesCase> {};
 
 TEST_P(ParseArgumentsTable, SplitsNamesAndRedirection) {
   const NamesCase& c = GetParam();
-  const Arguments args = ParseArguments(c.rest);
-  EXPECT_EQ(!args.refusal.empty(), c.refused) << args.refusal;
-  if (c.refused) return;
-  EXPECT_EQ(args.names, c.names);
-  EXPECT_EQ(args.output_to_nul, c.to_nul);
+  // One object for every line, as the interpreter keeps it: a line after another
+  // reads as it reads alone.
+  Arguments args;
+  for (const std::string first : {"", " \"earlier name\" x > nul"}) {
+    ParseArguments(first, args);
+    ParseArguments(c.rest, args);
+    EXPECT_EQ(!args.refusal.empty(), c.refused) << args.refusal;
+    if (c.refused) continue;
+    EXPECT_EQ(std::vector<std::string>(args.names.begin(), args.names.end()), c.names);
+    EXPECT_EQ(args.output_to_nul, c.to_nul);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,6 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NamesCase{" kalvo.bat > nul", {"kalvo.bat"}, true},
                     NamesCase{" kalvo.bat >NUL", {"kalvo.bat"}, true},
                     NamesCase{" kalvo.bat>nul", {"kalvo.bat"}, true},
+                    NamesCase{" a>nul b", {"a", "b"}, true},
+                    NamesCase{" \"x > y\" > nul \"z\"", {"x > y", "z"}, true},
+                    NamesCase{std::string(40, ' ') + "\"long\"" + std::string(40, ' ') + "tail", {"long", "tail"}},
                     NamesCase{" a > nulx", {}, false, true},
                     NamesCase{" a > file", {}, false, true},
                     NamesCase{" a >> nul", {}, false, true},
@@ -61,24 +70,10 @@ TEST(SplitCommand, WordRestAndSilence) {
   EXPECT_TRUE(SplitCommand("@").text.empty());
 }
 
-// The index's hash must agree with the comparison it stands for: over every pair of
-// bytes, and for longer names.
-TEST(HashIgnoringCase, EqualNamesHashAlike) {
-  for (int a = 0; a < 256; ++a) {
-    for (int b = 0; b < 256; ++b) {
-      const std::string x(1, static_cast<char>(a)), y(1, static_cast<char>(b));
-      if (EqualsIgnoringCase(x, y)) {
-        EXPECT_EQ(HashIgnoringCase(x), HashIgnoringCase(y)) << a << " " << b;
-      }
-    }
-  }
-  EXPECT_EQ(HashIgnoringCase("Artist - Song.MP3"), HashIgnoringCase("aRTIST - sONG.mp3"));
-  EXPECT_NE(HashIgnoringCase("a\xc4"), HashIgnoringCase("a\xe4"));  // only ASCII letters fold
-}
-
 TEST(ExpandPercents, OnlyDoublePercentChanges) {
   EXPECT_EQ(ExpandPercents("a%%b"), "a%b");
   EXPECT_EQ(ExpandPercents("%%%"), "%%");
+  EXPECT_EQ(ExpandPercents("x%y%%z%%"), "x%y%z%");
   EXPECT_EQ(ExpandPercents("50%off %PATH% %1 !X!"), "50%off %PATH% %1 !X!");
 }
 

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "platform/ascii.h"
+#include "platform/code_pages.h"
 #include "platform/dir_search.h"
 #include "platform/errors.h"
+#include "platform/utf16.h"
 #include "tests/support/test_support.h"
 
 namespace platform {
@@ -153,6 +158,107 @@ TEST_F(FilesTest, FullPathFollowsNoLinksAndNeedsTheCurrentDirectory) {
   }
 }
 #endif
+
+// Entries named like a name regardless of case, each once, the exact one first;
+// entries that differ otherwise are not among them.
+TEST_F(FilesTest, EntriesNamedLikeANameAreFoundInAnyLetterCase) {
+  ScopedTempDir dir;
+  ScopedCurrentDir in(dir.path());
+  EXPECT_EQ(EntriesNamedLike("Kalvo.Bat"), std::vector<std::string>{});
+  WriteFile("KALVO.BAT", "");
+  WriteFile("Kalvo.Bat.old", "");
+  WriteFile("xKalvo.Bat", "");
+  MakeDir("other");
+  EXPECT_EQ(EntriesNamedLike("Kalvo.Bat"), std::vector<std::string>{"KALVO.BAT"});
+#ifndef _WIN32
+  // Where names keep their case, several can be there, the exact one first; a name
+  // of many letters is found by comparing names.
+  WriteFile("Kalvo.Bat", "");
+  WriteFile("kalvo.bat", "");
+  std::vector<std::string> found = EntriesNamedLike("Kalvo.Bat");
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], "Kalvo.Bat");
+  std::sort(found.begin() + 1, found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"Kalvo.Bat", "KALVO.BAT", "kalvo.bat"}));
+  WriteFile("A Long Name Of Many Letters.txt", "");
+  WriteFile("a long name of many letters.TXT", "");
+  found = EntriesNamedLike("a long name of many letters.txt");
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"A Long Name Of Many Letters.txt", "a long name of many letters.TXT"}));
+#endif
+}
+
+// Every name of a directory, once, without "." and "..", as names are carried
+// inside (UTF-8 on Windows too); on Windows each entry's short name as well, where it
+// has one of its own: a script may name a file by it.
+TEST_F(FilesTest, ForEachNameListsADirectoryOnce) {
+  ScopedTempDir dir;
+  const std::string cyrillic = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.mp3";  // Кино.mp3
+  testing_support::Populate(dir.path(),
+                            {{"a.mp3", ""}, {"sub/", ""}, {"sub/inner.mp3", ""}, {".hidden", ""}, {cyrillic, ""}});
+  std::vector<std::string> names;
+  EXPECT_TRUE(ForEachName(dir.path() + "/", [&](std::string_view name) { names.emplace_back(name); }));
+  std::vector<std::string> expected{".hidden", "a.mp3", "sub", cyrillic};
+#ifdef _WIN32
+  for (const std::string& name : {std::string(".hidden"), std::string("a.mp3"), std::string("sub"), cyrillic}) {
+    const std::optional<std::u16string> short_path = ShortPathName(Utf16FromUtf8(dir / name));
+    ASSERT_TRUE(short_path.has_value()) << name;
+    std::string short_name = Utf8FromUtf16(*short_path);
+    short_name.erase(0, short_name.find_last_of("\\/") + 1);
+    if (name == cyrillic) {
+      EXPECT_NE(short_name, name) << "a name in Cyrillic letters has a short one of its own";
+    }
+    if (!EqualsIgnoringAsciiCase(short_name, name)) expected.push_back(short_name);
+  }
+#endif
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_FALSE(ForEachName(dir.path() + "/missing/", [&](std::string_view) { ADD_FAILURE(); }));
+}
+
+// A directory as the interpreter finds it: the same identity by every name of it; a
+// part in another letter case where names keep their case; nothing for no directory.
+TEST_F(FilesTest, FindDirectoryGivesOneIdentityForEveryNameOfIt) {
+  ScopedTempDir dir;
+  ScopedCurrentDir in(dir.path());
+  testing_support::Populate(dir.path(), {{"Sub/Deeper/", ""}, {"file.mp3", ""}});
+  const std::optional<FoundDirectory> sub = FindDirectory("Sub/");
+  ASSERT_TRUE(sub.has_value());
+  const std::optional<FoundDirectory> again = FindDirectory("Sub/Deeper/../");
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->identity, sub->identity);
+  const std::optional<FoundDirectory> here = FindDirectory("");
+  ASSERT_TRUE(here.has_value());
+  EXPECT_NE(here->identity, sub->identity);
+  const std::optional<FoundDirectory> other_case = FindDirectory("SUB/deeper/");
+  ASSERT_TRUE(other_case.has_value());
+  EXPECT_EQ(other_case->identity, FindDirectory("Sub/Deeper/")->identity);
+  EXPECT_FALSE(FindDirectory("missing/").has_value());
+  EXPECT_FALSE(FindDirectory("file.mp3/").has_value());
+}
+
+// The names of a batch line as the interpreter takes them.
+TEST_F(FilesTest, PathAsInterpretedSplitsWhereTheInterpreterDoes) {
+  InterpretedPath path;
+  PathAsInterpreted("sub/dir/a b.mp3", path);
+  EXPECT_EQ(path.directory, "sub/dir/");
+  EXPECT_EQ(path.name, "a b.mp3");
+  PathAsInterpreted("a.mp3", path);
+  EXPECT_EQ(path.directory, "");
+  EXPECT_EQ(path.name, "a.mp3");
+#ifdef _WIN32
+  PathAsInterpreted("C:\\Music\\x.mp3. ", path);
+  EXPECT_EQ(path.directory, "C:\\Music\\");
+  EXPECT_EQ(path.name, "x.mp3");  // trailing blanks and dots dropped, as Win32 does
+  PathAsInterpreted("C:x.mp3", path);
+  EXPECT_EQ(path.directory, "C:");
+#else
+  PathAsInterpreted("C:\\Music\\x.mp3 ", path);
+  EXPECT_EQ(path.directory, "");  // a backslash is part of a name here
+  EXPECT_EQ(path.name, "C:\\Music\\x.mp3 ");
+#endif
+}
 
 }  // namespace
 }  // namespace platform

@@ -20,6 +20,10 @@ enum class OpenMode {
   kReadRegular,  // an existing regular file, never through a link or reparse point
   kWrite,        // created or emptied, through links
   kCreateNew,    // a new file: fails when any entry of the name exists, a link included
+  // Held (see TextFile): kReadRegular, held; 32 when another process holds it.
+  kReadRegularHeld,
+  // kCreateNew, open for reading as well, held.
+  kCreateNewHeld,
 };
 
 // Opens `name` (never empty) as `mode` says; for reading letting others do what
@@ -36,6 +40,28 @@ std::ptrdiff_t Read(Handle file, char* data, std::size_t size);
 bool Write(Handle file, const char* data, std::size_t size);
 // False when the system reported an error on closing.
 bool Close(Handle file);
+
+// A name of this process's own beside `name`, in its directory, for a file made to be
+// renamed to `name`.
+std::string TemporaryNameBeside(const std::string& name);
+// Moves the file position back to the first byte; false on failure.
+bool Rewind(Handle file);
+// Renames the held file `file`, now named `from`, to `to`: over `replaced`, a held
+// file named `to` that is closed here (on Windows before the rename, which an open
+// handle would refuse), or, without one (kNoHandle), only where `to` is free. Never
+// deletes or empties anything through a name. 0 or the DOS code: 80 when `to` is
+// taken, 32 when another process holds `replaced`.
+uint16_t RenameHeld(Handle file, const std::string& from, const std::string& to, Handle replaced);
+// Removes the held file `file`, named `name`, not another file that has the name now.
+// 0 or the DOS code.
+uint16_t EraseHeld(Handle file, const std::string& name);
+// Until EndInterruptGuard: a signal that ends the process (POSIX: HUP, INT, QUIT,
+// TERM, PIPE, ALRM, USR1, USR2, VTALRM, PROF, XCPU; Windows: the console's Ctrl+C,
+// Ctrl+Break, close, log-off and shut-down events) first removes the held file `file`,
+// named `name`, then takes the course the action installed before would have given it.
+// For one file at a time; signals the process ignores stay ignored.
+void GuardAgainstInterrupt(Handle file, const std::string& name);
+void EndInterruptGuard();
 
 // The open of every file object, in one place: an injected open fault first (see
 // file_faults.h), then the empty name, which is standard input for kRead and fails

@@ -30,6 +30,7 @@ struct TextFile::Impl {
   // A line read across a refill, or a prepared line that did not fit the buffer.
   std::string scratch;
   bool prepared_in_buffer = false;
+  bool guarded = false;  // erased on an interrupt (EraseOnInterrupt)
 
   // Makes at least one byte available; false at the end or on a read error.
   bool Fill() {
@@ -110,16 +111,36 @@ struct TextFile::Impl {
       return;
     }
     file = opened;
-    mode = how == RawFile::OpenMode::kWrite || how == RawFile::OpenMode::kCreateNew ? Mode::kWrite : Mode::kRead;
+    mode = how == RawFile::OpenMode::kWrite || how == RawFile::OpenMode::kCreateNew ||
+                   how == RawFile::OpenMode::kCreateNewHeld
+               ? Mode::kWrite
+               : Mode::kRead;
     pos = len = 0;
     at_eof = false;
+  }
+
+  // Forgets the open file, which has been closed or handed over; the interrupt guard
+  // goes first, so that it never acts on a handle that is no longer this file's.
+  void Forget() {
+    if (guarded) RawFile::EndInterruptGuard();
+    guarded = false;
+    file = RawFile::kNoHandle;
+    mode = Mode::kClosed;
+    pos = len = 0;
+  }
+
+  // Closes the open file; false when the system reported an error.
+  bool CloseFile() {
+    const RawFile::Handle closing = file;
+    Forget();
+    return RawFile::Close(closing);
   }
 };
 
 TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
 
 TextFile::~TextFile() {
-  if (impl_->file != RawFile::kNoHandle) RawFile::Close(impl_->file);
+  if (impl_->file != RawFile::kNoHandle) impl_->CloseFile();
 }
 
 void TextFile::Assign(std::string_view name) { name_ = std::string(name); }
@@ -136,6 +157,69 @@ void TextFile::Reset() { OpenAs(RawFile::OpenMode::kRead); }
 void TextFile::ResetRegularFile() { OpenAs(RawFile::OpenMode::kReadRegular); }
 void TextFile::Rewrite() { OpenAs(RawFile::OpenMode::kWrite); }
 void TextFile::RewriteNew() { OpenAs(RawFile::OpenMode::kCreateNew); }
+void TextFile::ResetHeld() { OpenAs(RawFile::OpenMode::kReadRegularHeld); }
+
+void TextFile::RewriteHeld(TextFile* replaced) {
+  if (IoErrorPending()) return;
+  if (IsOpen()) Close();
+  const std::string temporary = RawFile::TemporaryNameBeside(name_);
+  impl_->Open(temporary, RawFile::OpenMode::kCreateNewHeld);
+  if (IoErrorPending()) return;
+  const bool replacing = replaced != nullptr && replaced->IsOpen();
+  const uint16_t code =
+      RawFile::RenameHeld(impl_->file, temporary, name_, replacing ? replaced->impl_->file : RawFile::kNoHandle);
+  if (replacing) replaced->impl_->Forget();  // closed by the rename
+  if (code == 0) return;
+  RawFile::EraseHeld(impl_->file, temporary);
+  impl_->CloseFile();
+  RaiseIoError(code);
+}
+
+void TextFile::Flush() {
+  if (IoErrorPending()) return;
+  if (impl_->mode == Mode::kWrite) impl_->FlushBuffer();
+}
+
+void TextFile::Reread() {
+  if (IoErrorPending()) return;
+  Impl& f = *impl_;
+  if (f.mode == Mode::kClosed) {
+    RaiseIoError(103);
+    return;
+  }
+  if (f.mode == Mode::kWrite && !f.FlushBuffer()) return;
+  if (!RawFile::Rewind(f.file)) {
+    RaiseIoError(100);
+    return;
+  }
+  f.mode = Mode::kRead;
+  f.pos = f.len = 0;
+  f.at_eof = false;
+}
+
+void TextFile::EraseHeld() {
+  if (IoErrorPending()) return;
+  Impl& f = *impl_;
+  if (f.mode == Mode::kClosed) {
+    RaiseIoError(103);
+    return;
+  }
+  if (f.guarded) EraseOnInterrupt(false);
+  const uint16_t code = RawFile::EraseHeld(f.file, name_);
+  f.CloseFile();
+  if (code != 0) RaiseIoError(code);
+}
+
+void TextFile::EraseOnInterrupt(bool on) {
+  Impl& f = *impl_;
+  if (on && IsOpen()) {
+    RawFile::GuardAgainstInterrupt(f.file, name_);
+    f.guarded = true;
+  } else if (f.guarded) {
+    RawFile::EndInterruptGuard();
+    f.guarded = false;
+  }
+}
 
 std::string TextFile::ReadLine(std::size_t limit) { return std::string(ReadLineView(limit)); }
 
@@ -217,10 +301,8 @@ void TextFile::Close() {
     return;
   }
   if (f.mode == Mode::kWrite) f.FlushBuffer();
-  if (!RawFile::Close(f.file) && f.mode == Mode::kWrite) RaiseIoError(101);
-  f.file = RawFile::kNoHandle;
-  f.mode = Mode::kClosed;
-  f.pos = f.len = 0;
+  const bool writing = f.mode == Mode::kWrite;
+  if (!f.CloseFile() && writing) RaiseIoError(101);
 }
 
 }  // namespace platform

@@ -25,6 +25,10 @@ inline constexpr char kEndOfFileMark = 26;
 // skips the rest of the line; at the end of the file it gives the empty text.
 // Writing: WriteLine adds CR LF. Write errors may surface at a later WriteLine or at
 // Close, so callers read the error after Close too.
+// Held files: open so that no other holder gets them until they are closed, and no
+// other process can write them or put another file in their place; others may still
+// read and delete them. On POSIX an exclusive advisory lock on the open file (which
+// only holders ask for); on Windows a handle that lets others read and delete.
 class TextFile {
  public:
   TextFile();
@@ -41,6 +45,30 @@ class TextFile {
   // Creates a new file for writing. When any entry of that name exists (a link, even
   // one that leads nowhere, included) it fails and touches nothing.
   void RewriteNew();
+  // ResetRegularFile, held. 32 when another process holds the file (or put another in
+  // its place between the open and the hold).
+  void ResetHeld();
+  // Creates a new file under the bound name, held from the start, for writing and,
+  // after Reread, reading: it is made under a name of its own beside that name and then
+  // renamed to it, so the name never leads to a file another process could take. With
+  // `replaced`, an open held file of the bound name, it takes that file's place (and
+  // `replaced` is closed): nothing is deleted or emptied through the name, so a link of
+  // that name is replaced, never followed. Without one the name must be free: 80 when
+  // anything has it. 32 when another process holds `replaced`.
+  void RewriteHeld(TextFile* replaced = nullptr);
+  // The written lines reach the file; it stays open for writing.
+  void Flush();
+  // Ends the writing of an open file (its lines reach it) and reads it from its first
+  // byte, through the same open file.
+  void Reread();
+  // Removes a held file, never another that has its name now, and closes it.
+  void EraseHeld();
+  // While on, and the held file open: a signal that ends the process (POSIX: HUP, INT,
+  // QUIT, TERM, PIPE, ALRM, USR1, USR2, VTALRM, PROF, XCPU; Windows: the console's
+  // Ctrl+C, Ctrl+Break, close, log-off and shut-down events) first removes the file,
+  // then takes the course the action installed before would have given it (on POSIX,
+  // a signal the process ignores stays ignored). For one file at a time.
+  void EraseOnInterrupt(bool on);
   std::string ReadLine(std::size_t limit = 255);
   // The same into `line`, reusing its storage, so that a scan of a large file
   // allocates nothing per line.

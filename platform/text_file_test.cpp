@@ -12,6 +12,8 @@
 #include "tests/support/test_support.h"
 
 #ifndef _WIN32
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -427,6 +429,136 @@ TEST_F(TextFileTest, AFullDiskSurfacesAsAWriteError) {
   EXPECT_EQ(TakeIoError(), 101);
 #endif
 }
+
+// --- Held files -----------------------------------------------------------------------
+
+// A held file keeps every other holder out until it is closed, whether it was made
+// held or opened held; readers still read it.
+TEST_F(TextFileTest, AHeldFileKeepsOtherHoldersOut) {
+  const std::string name = dir_ / "held.txt";
+  TextFile made;
+  made.Assign(name);
+  made.RewriteHeld();
+  ASSERT_EQ(TakeIoError(), 0);
+  made.WriteLine("mine");
+  made.Flush();
+  TextFile other;
+  other.Assign(name);
+  other.ResetHeld();
+  EXPECT_EQ(TakeIoError(), 32);
+  EXPECT_EQ(testing_support::ReadFile(name), "mine\r\n");
+  made.Close();
+  other.ResetHeld();
+  ASSERT_EQ(TakeIoError(), 0);
+  TextFile third;
+  third.Assign(name);
+  third.ResetHeld();
+  EXPECT_EQ(TakeIoError(), 32);
+  EXPECT_EQ(other.ReadLine(), "mine");
+}
+
+// A new held file takes the place of a held one by a rename, never by deleting or
+// emptying it, and leaves nothing of its own name behind; without a file to replace
+// the name must be free. The name is beyond every ANSI code page: on Windows it goes
+// through the wide calls whole.
+TEST_F(TextFileTest, RewriteHeldReplacesByRenameOrWantsAFreeName) {
+  const std::string script = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE \xE6\x97\xA5 script.bat";  // Кино 日 script.bat
+  const std::string name = dir_ / script;
+  WriteFile(name, "old\r\n");
+  TextFile old;
+  old.Assign(name);
+  old.ResetHeld();
+  ASSERT_EQ(TakeIoError(), 0);
+  TextFile taken;
+  taken.Assign(name);
+  taken.RewriteHeld();
+  EXPECT_EQ(TakeIoError(), 80);
+  EXPECT_EQ(testing_support::ListDir(dir_.path()), std::vector<std::string>{script});
+
+  TextFile replacing;
+  replacing.Assign(name);
+  replacing.RewriteHeld(&old);
+  ASSERT_EQ(TakeIoError(), 0);
+  EXPECT_FALSE(old.IsOpen());
+  replacing.WriteLine("new");
+  replacing.Flush();
+  EXPECT_EQ(testing_support::ReadFile(name), "new\r\n");
+  EXPECT_EQ(testing_support::ListDir(dir_.path()), std::vector<std::string>{script});
+  // Read back through the same open file.
+  replacing.Reread();
+  EXPECT_EQ(replacing.ReadLine(), "new");
+  EXPECT_TRUE(replacing.AtEnd());
+  replacing.EraseHeld();
+  EXPECT_EQ(TakeIoError(), 0);
+  EXPECT_FALSE(replacing.IsOpen());
+  EXPECT_EQ(testing_support::ListDir(dir_.path()), std::vector<std::string>{});
+}
+
+#ifndef _WIN32
+// Erasing a held file removes it, never another file that has its name now.
+TEST_F(TextFileTest, EraseHeldRemovesOnlyTheHeldFile) {
+  const std::string name = dir_ / "script.bat";
+  TextFile held;
+  held.Assign(name);
+  held.RewriteHeld();
+  ASSERT_EQ(TakeIoError(), 0);
+  ASSERT_EQ(rename(name.c_str(), (dir_ / "moved.bat").c_str()), 0);
+  WriteFile(name, "someone else's");
+  held.EraseHeld();
+  EXPECT_EQ(TakeIoError(), 2);
+  EXPECT_EQ(testing_support::ReadFile(name), "someone else's");
+}
+
+int earlier_handler_calls = 0;
+void EarlierHandler(int) { ++earlier_handler_calls; }
+
+// A signal that would end the process, while a held file is guarded: the file goes
+// first, then the action installed before runs (here a handler that records it, which
+// the guard put back). A signal the process ignores stays ignored and removes nothing.
+TEST_F(TextFileTest, AnInterruptErasesTheGuardedFileAndChainsToTheEarlierAction) {
+  const std::string name = dir_ / "script.bat";
+  struct sigaction earlier {}, saved_usr1 {}, saved_usr2 {};
+  earlier.sa_handler = EarlierHandler;
+  sigemptyset(&earlier.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &earlier, &saved_usr1), 0);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGUSR2, &ignore, &saved_usr2), 0);
+  earlier_handler_calls = 0;
+
+  TextFile held;
+  held.Assign(name);
+  held.RewriteHeld();
+  held.EraseOnInterrupt(true);
+  raise(SIGUSR2);
+  EXPECT_TRUE(testing_support::ReadFile(name).has_value()) << "an ignored signal removed the file";
+  raise(SIGUSR1);
+  EXPECT_EQ(earlier_handler_calls, 1);
+  EXPECT_FALSE(testing_support::ReadFile(name).has_value());
+  struct sigaction now {};
+  sigaction(SIGUSR1, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, &EarlierHandler);
+  held.Close();
+
+  // Guarded and let go: the earlier action is back, and the file stays.
+  TextFile kept;
+  kept.Assign(name);
+  kept.RewriteHeld();
+  kept.EraseOnInterrupt(true);
+  sigaction(SIGUSR1, nullptr, &now);
+  EXPECT_NE(now.sa_handler, &EarlierHandler);
+  kept.EraseOnInterrupt(false);
+  sigaction(SIGUSR1, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, &EarlierHandler);
+  raise(SIGUSR1);
+  EXPECT_EQ(earlier_handler_calls, 2);
+  EXPECT_TRUE(testing_support::ReadFile(name).has_value());
+  kept.Close();
+  TakeIoError();
+  sigaction(SIGUSR1, &saved_usr1, nullptr);
+  sigaction(SIGUSR2, &saved_usr2, nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace platform

@@ -2,8 +2,10 @@
 # Makes sure the packages the build needs are installed: `deps.sh` for the native
 # build and its tests, with `--windows` for the Windows cross-build and Wine too, with
 # `--packaging` for the checks of the manual pages and packages (groff, pkg-config,
-# lintian, unzip, git), with `--fuzz` for the libFuzzer targets (clang and its fuzzer runtime,
-# libclang-rt-dev on Debian 12). Missing ones are installed with apt-get when we are
+# lintian, unzip, git), with `--fuzz` for the libFuzzer targets (clang and its fuzzer
+# runtime, libclang-rt-dev on Debian 12), with `--bench` for the peers
+# bench/directory_bench measures against (perl rename and mmv). Missing ones are
+# installed with apt-get when we are
 # root; otherwise it says which.
 set -euo pipefail
 
@@ -13,7 +15,8 @@ for option in "$@"; do
     --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64) ;;
     --packaging) packages+=(groff-base pkgconf lintian unzip git) ;;
     --fuzz) packages+=(clang libclang-rt-dev) ;;
-    *) echo "deps.sh: unknown option $option (--windows, --packaging, --fuzz)" >&2; exit 2 ;;
+    --bench) packages+=(rename mmv) ;;
+    *) echo "deps.sh: unknown option $option (--windows, --packaging, --fuzz, --bench)" >&2; exit 2 ;;
   esac
 done
 

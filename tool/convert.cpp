@@ -19,6 +19,7 @@
 #include "platform/process.h"
 #include "platform/utf16.h"
 #include "platform/utf8.h"
+#include "tool/batch_text.h"
 #include "tool/options.h"
 #include "tool/playlist.h"
 #include "tool/script_encoding.h"
@@ -306,11 +307,7 @@ inline __attribute__((always_inline)) char* PutBatchText(char* out, std::string_
     CopyShort(out, name.data(), name.size());
     return out + name.size();
   }
-  for (const char c : name) {
-    *out++ = c;
-    if (c == '%') *out++ = '%';
-  }
-  return out;
+  return DoublePercents(name, out);
 }
 
 char* PutText(char* out, std::string_view text) {
@@ -449,11 +446,11 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
                       (two_readings && holds(facts.last_slash, true, other_folder_key));
     if (held) return left_out(LeftOut::kNamesACreatedFile);
   }
-  char* end = PutText(out, "ren \"");
+  char* end = PutText(out, kRenameHead);
   end = PutBatchText(end, path, facts.percent);
-  end = PutText(end, "\" \"");
+  end = PutText(end, kRenameMiddle);
   end = PutBatchText(end, name, name_percent);
-  end = PutText(end, "\"");
+  end = PutText(end, kRenameTail);
   return {static_cast<std::size_t>(end - out), LeftOut::kNone, name, folder_key, other_folder_key};
 }
 
@@ -690,14 +687,7 @@ std::size_t CreatedNames::MemoryBytes() const {
 
 bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
-bool IsRenameLine(std::string_view line) {
-  constexpr std::string_view kHead = "ren \"", kMiddle = "\" \"";
-  if (line.size() < kHead.size() + kMiddle.size() + 1 || !line.starts_with(kHead) || line.back() != '"') return false;
-  const std::string_view names = line.substr(kHead.size(), line.size() - kHead.size() - 1);
-  const std::size_t middle = names.find('"');
-  return middle != std::string_view::npos && names.substr(middle, kMiddle.size()) == kMiddle &&
-         names.find('"', middle + kMiddle.size()) == std::string_view::npos;
-}
+bool IsRenameLine(std::string_view line) { return SplitRenameLine(line).has_value(); }
 
 ConvertOptions CurrentConvertOptions() {
   ConvertOptions options;

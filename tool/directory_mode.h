@@ -27,10 +27,21 @@ constexpr uint8_t DirReplacementChar(bool use_underscores) { return use_undersco
 // member and as the replacement; every other character is kept.
 std::string ConvertDirectoryName(std::string_view name, uint8_t replacement);
 
+// How a directory-mode run ended.
+struct DirectoryModeOutcome {
+  // The message for FatalError: the directory does not exist, cannot be entered or
+  // cannot be read; nothing was converted.
+  std::optional<toolbox::Str255> fatal;
+  // False when a move failed: a folder's line says " - NOT RENAMED", or the serving
+  // interpreter ended before it answered every move. The run then ends with 1.
+  bool all_done = true;
+};
+
 // Converts the names of the subdirectories of `directory`, taken whole; with the empty
-// name, says so and converts the current directory. A name that names no directory
-// converts nothing and gives the message for FatalError; otherwise gives nothing and
-// the caller ends with exit code 0.
-std::optional<toolbox::Str255> RunDirectoryMode(const std::string& directory);
+// name, says so and converts the current directory. A move whose interpreter ended
+// otherwise than with 0, or after which the folder still has its old name, completes
+// its line with " - NOT RENAMED". When COMSPEC names sonvia-cmd, one interpreter
+// serves every move of the run; any other is started once per move.
+DirectoryModeOutcome RunDirectoryMode(const std::string& directory);
 
 }  // namespace tool

@@ -163,14 +163,17 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryI
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
 
-  EXPECT_EQ(RunDirectoryMode("music"), std::nullopt);
+  const DirectoryModeOutcome outcome = RunDirectoryMode("music");
+  EXPECT_EQ(outcome.fatal, std::nullopt);
+  EXPECT_FALSE(outcome.all_done);
 
   EXPECT_EQ(platform::CurrentDirectory(), before);
   const std::string& out = Output();
-  // The interpreter could not be started: a non-zero figure before " (dos)".
+  // The interpreter could not be started: a non-zero figure before " (dos)", and the
+  // folder is marked.
   EXPECT_EQ(out.rfind("My Music -> My" + kY + "Music  Res=0 (io)/", 0), 0u) << out;
   EXPECT_EQ(out.find("0 (io)/0 (dos)"), std::string::npos) << out;
-  EXPECT_EQ(out.substr(out.size() - 8), " (dos)\r\n");
+  EXPECT_TRUE(out.ends_with(" (dos) - NOT RENAMED\r\n")) << out;
   EXPECT_EQ(ListDir(dir_ / "music"), std::vector<std::string>{"My Music/"});
 }
 
@@ -179,7 +182,9 @@ TEST_F(DirectoryModeInProcess, NoNameConvertsTheCurrentOne) {
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
 
-  EXPECT_EQ(RunDirectoryMode(""), std::nullopt);
+  const DirectoryModeOutcome outcome = RunDirectoryMode("");
+  EXPECT_EQ(outcome.fatal, std::nullopt);
+  EXPECT_TRUE(outcome.all_done);
 
   EXPECT_EQ(platform::CurrentDirectory(), before);
   EXPECT_EQ(Output(),
@@ -194,12 +199,12 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryThatDoesNotExistConvertsNothing) {
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
   for (const std::string name : {"musik", "notes.txt", "My Music/nowhere"}) {
-    EXPECT_EQ(RunDirectoryMode(name), "Directory \"" + name + "\" does not exist") << name;
+    EXPECT_EQ(RunDirectoryMode(name).fatal, "Directory \"" + name + "\" does not exist") << name;
     EXPECT_EQ(platform::CurrentDirectory(), before);
   }
   EXPECT_EQ(Output(), "");
   // The message is shown, so it is cut at 255.
-  EXPECT_EQ(RunDirectoryMode(std::string(300, 'x')), ("Directory \"" + std::string(300, 'x')).substr(0, 255));
+  EXPECT_EQ(RunDirectoryMode(std::string(300, 'x')).fatal, ("Directory \"" + std::string(300, 'x')).substr(0, 255));
 }
 
 }  // namespace

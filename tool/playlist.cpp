@@ -2,13 +2,15 @@
 // and delete it.
 #include "tool/playlist.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ascii.h"
 #include "platform/console.h"
-#include "platform/dir_search.h"
 #include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -17,6 +19,7 @@
 #include "tool/convert.h"
 #include "tool/options.h"
 #include "tool/program.h"
+#include "tool/rename_check.h"
 #include "tool/script_encoding.h"
 #include "toolbox/essentials.h"
 
@@ -29,51 +32,62 @@ namespace {
 // The script's name in messages, as users have always seen it.
 constexpr const char* kScriptMessageName = "kalvo.bat";
 
-ScanOutcome Fatal(Str255 message) { return {false, message}; }
+ScanOutcome Fatal(Str255 message) { return {false, message, {}}; }
 
 ScanFault FaultIfPending(ScanFault kind) { return platform::IoErrorPending() ? kind : ScanFault::kNone; }
 
 constexpr std::string_view kScriptHeader = "@Echo Off";
 
-// The entries of the current directory named like the script in any letter case:
-// where names are case-blind they are the script's own file, and where they are not,
-// an interpreter that looks names up case-blind may reach them.
+// Why the script cannot be made, as the create error says it.
+Str255 CreateError(std::string_view why = {}) {
+  Str255 message = Str255("File create error: ") + kScriptMessageName;
+  if (!why.empty()) message = message + Str255(" (") + Str255(why) + Str255(")");
+  return message;
+}
+constexpr std::string_view kHeldByAnotherRun = "another run is using it";
+constexpr std::string_view kInTheWay = "a file of that name is in the way and is not a script Sonvia left";
+
+// The entries of the current directory named like the script in any letter case,
+// the one of exactly its name first, then by name: where names are case-blind they
+// are the script's own file, and where they are not, an interpreter that looks names
+// up case-blind may reach them. No entry but a match is looked at.
 std::vector<std::string> EntriesNamedLikeTheScript() {
-  std::vector<std::string> names;
-  platform::DirSearch search;
-  for (bool found = search.First("*.*", platform::kAttrAnyFile); found; found = search.Next())
-    if (platform::EqualsIgnoringAsciiCase(search.entry().name, kScriptName)) names.push_back(search.entry().name);
+  std::vector<std::string> names = platform::EntriesNamedLike(kScriptName);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return (a == kScriptName) != (b == kScriptName) ? a == kScriptName : a < b;
+  });
   return names;
 }
 
-// Removes what a preview left behind of the script; false, having touched nothing,
-// when an entry of its name is anything else.
-bool ClearLeftBehindScripts() {
-  const std::vector<std::string> names = EntriesNamedLikeTheScript();
-  for (const std::string& name : names)
-    if (!IsLeftBehindScript(name)) return false;
-  for (const std::string& name : names) {
-    platform::EraseFile(name);
-    if (platform::TakeIoError() != 0) return false;
+using HeldFiles = std::vector<std::unique_ptr<platform::TextFile>>;
+
+// Holds every entry named like the script, each a script a preview left behind; else
+// the reason for the create error.
+std::optional<Str255> HoldLeftBehindScripts(HeldFiles& held) {
+  for (const std::string& name : EntriesNamedLikeTheScript()) {
+    auto file = std::make_unique<platform::TextFile>();
+    file->Assign(name);
+    file->ResetHeld();
+    const uint16_t code = platform::TakeIoError();
+    if (code == 2 || code == 3) continue;  // gone since the listing: not in the way
+    if (code == 32) return CreateError(kHeldByAnotherRun);
+    // A link, a folder, a device, or a file that cannot be read: not known to be ours.
+    if (code != 0 || !IsLeftBehindScript(*file)) return CreateError(kInTheWay);
+    held.push_back(std::move(file));
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
 
-bool IsLeftBehindScript(const std::string& name) {
-  platform::TextFile file;
-  file.Assign(name);
-  file.ResetRegularFile();
-  bool ours = !platform::IoErrorPending() && file.ReadLineView(kScriptHeader.size() + 1) == kScriptHeader;
+bool IsLeftBehindScript(platform::TextFile& file) {
+  bool ours = file.ReadLineView(kScriptHeader.size() + 1) == kScriptHeader && !platform::IoErrorPending();
   // Byte 26 ends no script here: what follows it would be lost.
   while (ours && !file.AtEndOfBytes()) {
     const std::string_view line = file.ReadLineView(kMaxRenameLine + 1);
     ours = !platform::IoErrorPending() && line.size() <= kMaxRenameLine && IsRenameLine(line);
   }
   ours = ours && !platform::IoErrorPending();
-  platform::TakeIoError();
-  if (file.IsOpen()) file.Close();
   platform::TakeIoError();
   return ours;
 }
@@ -83,7 +97,7 @@ Str255 CountLine() {
                 " entries convertable!");
 }
 
-ScanOutcome ScanPlaylist(const std::string& playlist_name) {
+ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& script) {
   platform::TextFile playlist;
   playlist.Assign(playlist_name);
   if (toolbox::LastIoError() != 0) return Fatal("File access error: " + playlist_name);
@@ -94,13 +108,23 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name) {
   const ScopedScriptEncoding encoding(playlist_name);
   if (!encoding.ok()) return Fatal("File read error: " + playlist_name);
 
-  platform::TextFile script;
   script.Assign(kScriptName);
   if (toolbox::LastIoError() != 0) return Fatal(Str255("File access error: ") + kScriptMessageName);
-  const Str255 create_error = Str255("File create error: ") + kScriptMessageName;
-  if (!ClearLeftBehindScripts()) return Fatal(create_error);
-  script.RewriteNew();
-  if (toolbox::LastIoError() != 0) return Fatal(create_error);
+  {
+    // A left-behind script is replaced by renaming the new one over it, never deleted
+    // or emptied through its name: where a link shows as a plain file (under Wine) the
+    // link goes, not what it leads to.
+    HeldFiles held;
+    if (const std::optional<Str255> error = HoldLeftBehindScripts(held)) return Fatal(*error);
+    if (!held.empty()) script.Assign(held.front()->name());
+    script.RewriteHeld(held.empty() ? nullptr : held.front().get());
+    const uint16_t code = toolbox::LastIoError();
+    // Another run made or took the name since it was looked at.
+    if (code == 32 || code == 80) return Fatal(CreateError(kHeldByAnotherRun));
+    if (code != 0) return Fatal(CreateError());
+  }
+  // An interrupted scan leaves nothing that would block the next run.
+  script.EraseOnInterrupt(true);
 
   script.WriteLine(kScriptHeader);
   ScanFault fault = FaultIfPending(ScanFault::kScriptWrite);
@@ -124,52 +148,87 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name) {
   if (fault == ScanFault::kNone) {
     playlist.Close();
     platform::TakeIoError();  // closing a file that was only read loses nothing
-    script.Close();           // buffered lines reach the disk here
+    script.Flush();           // buffered lines reach the disk here; the script stays held
     fault = FaultIfPending(ScanFault::kScriptWrite);
   }
-  if (fault == ScanFault::kNone) return {true, {}};
+  if (fault == ScanFault::kNone) {
+    script.EraseOnInterrupt(false);
+    return {true, {}, script.name()};
+  }
 
   // A half-written script must never run: close what is open and delete it.
   platform::TakeIoError();
   if (playlist.IsOpen()) playlist.Close();
   platform::TakeIoError();
-  if (script.IsOpen()) script.Close();
-  platform::TakeIoError();
-  platform::EraseFile(kScriptName);
+  if (script.IsOpen()) script.EraseHeld();
   platform::TakeIoError();
   return fault == ScanFault::kPlaylistRead ? Fatal("File read error: " + playlist_name)
                                            : Fatal(Str255("File write error: ") + kScriptMessageName);
 }
 
-void RunPlaylistMode(const std::string& playlist_name) {
-  const ScanOutcome outcome = ScanPlaylist(playlist_name);
-  if (!outcome.ok) FatalError(outcome.fatal_message);
+namespace {
+
+// "Command interpreter not started (DOS error N): INTERPRETER - ..." Not cut at 255: a
+// long interpreter path must not take the outcome off the end of the line.
+void WriteNotStarted(uint16_t code, const std::string& interpreter, const std::string& outcome) {
+  platform::TheConsole().WriteLine("Command interpreter not started (DOS error " + std::to_string(code) +
+                                   "): " + interpreter + " - " + outcome);
+}
+
+// Runs the script, checks what it did and, when every rename was done, deletes it.
+// The exit code of the run.
+uint16_t RunScript(const std::string& interpreter, platform::TextFile& script, const std::string& name) {
   platform::Console& console = platform::TheConsole();
-  console.WriteLine(CountLine().view());
+  const std::string kept = name + " kept";
+  // The commands name the script exactly as it is on disk: where file names are
+  // case-sensitive, "kalvo.bat" could be some other file of the user's, which would
+  // then be run and deleted in its place.
+  uint16_t code = platform::RunProgram(interpreter, "/c " + name);
+  if (code != 0) {
+    // A run that renamed nothing must not end as if it had.
+    WriteNotStarted(code, interpreter, "nothing renamed, " + kept);
+    return 1;
+  }
+  // What the interpreter says or ends with tells little (cmd.exe ends with the status
+  // of its last command): the folders tell what was done.
+  const int signal = platform::LastExitSignal();
+  const ScriptCheck check = CheckScriptRun(script, signal != 0 || platform::LastExitStatus() != 0);
+  if (check.read_error != 0) {
+    console.WriteLine(name + " could not be read back (DOS error " + std::to_string(check.read_error) + ") - " + kept);
+    return 1;
+  }
+  for (const RenameNotDone& rename : check.not_done)
+    console.WriteLine(NotRenamedLine(NotDoneText(rename.reason), rename.path, rename.new_name));
+  if (!check.not_done.empty() || signal != 0) {
+    // The script stays, so that running it again does the rest.
+    std::string line = signal != 0 ? "Command interpreter ended by signal " + std::to_string(signal) + " - " : "";
+    line += std::to_string(check.not_done.size()) + " of " + std::to_string(check.renames) + " renames not done - " + kept;
+    console.WriteLine(line);
+    return 1;
+  }
+  code = platform::RunProgram(interpreter, "/c del " + name + " > nul");
+  if (code != 0) {
+    WriteNotStarted(code, interpreter, kept);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void RunPlaylistMode(const std::string& playlist_name) {
+  platform::TextFile script;
+  const ScanOutcome outcome = ScanPlaylist(playlist_name, script);
+  if (!outcome.ok) FatalError(outcome.fatal_message);
+  platform::TheConsole().WriteLine(CountLine().view());
 
   // COMSPEC set to the empty text names no interpreter: the script stays to be read.
   const std::string interpreter = platform::GetEnv("COMSPEC");
-  uint16_t exit_code = 0;
-  if (!interpreter.empty()) {
-    // The commands name the script exactly as it was created: where file names are
-    // case-sensitive, "kalvo.bat" could be some other file of the user's, which would
-    // then be run and deleted in its place.
-    uint16_t code = platform::RunProgram(interpreter, std::string("/c ") + kScriptName);
-    const char* outcome_text = " - nothing renamed, ";
-    if (code == 0) {
-      code = platform::RunProgram(interpreter, std::string("/c del ") + kScriptName + " > nul");
-      outcome_text = " - ";
-    }
-    if (code != 0) {
-      // A run that renamed nothing must not end as if it had. Not cut at 255: a long
-      // interpreter path must not take the outcome off the end of the line.
-      console.WriteLine("Command interpreter not started (DOS error " + std::to_string(code) + "): " + interpreter +
-                        outcome_text + kScriptName + " kept");
-      exit_code = 1;
-    }
-  }
+  const uint16_t exit_code = interpreter.empty() ? 0 : RunScript(interpreter, script, outcome.script_name);
+  script.Close();  // no other run may take the script before this one is done with it
+  platform::TakeIoError();
 
-  console.WriteLine(toolbox::TitleLine("Good-Bye!").view());
+  platform::TheConsole().WriteLine(toolbox::TitleLine("Good-Bye!").view());
   toolbox::Halt(exit_code);
 }
 

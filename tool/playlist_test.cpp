@@ -28,6 +28,9 @@ using testing_support::ReadFile;
 using testing_support::WriteFile;
 
 constexpr const char* kHeader = "@Echo Off\r\n";
+const std::string kInTheWay =
+    "File create error: kalvo.bat (a file of that name is in the way and is not a script Sonvia left)";
+const std::string kHeldByAnotherRun = "File create error: kalvo.bat (another run is using it)";
 
 class ScanTest : public testing::Test {
  protected:
@@ -41,9 +44,18 @@ class ScanTest : public testing::Test {
     ResetOptions();
   }
 
+  // The scan of `name`, its script closed after it, as a preview leaves it.
+  ScanOutcome ScanFile(const std::string& name) {
+    platform::TextFile script;
+    const ScanOutcome outcome = ScanPlaylist(name, script);
+    EXPECT_EQ(script.IsOpen(), outcome.ok);
+    if (script.IsOpen()) script.Close();
+    EXPECT_EQ(platform::TakeIoError(), 0);
+    return outcome;
+  }
   ScanOutcome Scan(std::string_view playlist) {
     WriteFile("list.m3u", playlist);
-    return ScanPlaylist("list.m3u");
+    return ScanFile("list.m3u");
   }
   std::string Script() { return ReadFile(kScriptName).value_or("<no script>"); }
   bool ScriptExists() { return ReadFile(kScriptName).has_value(); }
@@ -186,10 +198,12 @@ TEST_P(ExistingScript, IsReplacedOnlyWhenAPreviewLeftIt) {
   const ScanOutcome outcome = Scan(playlist);
   testing_support::Files after = c.before;
   if (c.replaced) {
+    // Renamed over the left-behind script, the new one has its name.
     ASSERT_TRUE(outcome.ok) << outcome.fatal_message.str();
-    after = {{kScriptName, kHeader + kSongRen}};
+    after = {{c.before.begin()->first, kHeader + kSongRen}};
+    EXPECT_EQ(outcome.script_name, c.before.begin()->first);
   } else {
-    EXPECT_EQ(outcome.fatal_message, "File create error: kalvo.bat");
+    EXPECT_EQ(outcome.fatal_message, kInTheWay);
   }
   after["list.m3u"] = playlist;
   EXPECT_EQ(testing_support::Snapshot(dir_.path()), after);
@@ -214,17 +228,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 #ifndef _WIN32
 // Where names keep their letter case, every entry named like the script must be one a
-// preview left, and all of them go.
-TEST_F(ScanTest, EveryLeftBehindScriptInAnyLetterCaseGoes) {
+// preview left. The new script takes the place of the one of exactly its name, or
+// else of the first by name, and the commands name it as it is; the others stay,
+// untouched, since an interpreter takes an exact name first.
+TEST_F(ScanTest, LeftBehindScriptsInOtherLetterCases) {
+  const std::string old_other = std::string(kHeader) + "ren \"y.mp3\" \"Another, longer old name.mp3\"\r\n";
   WriteFile("KALVO.BAT", kLeftBehind);
-  WriteFile("kalvo.bat", kLeftBehind);
-  ASSERT_TRUE(Scan("#EXTM3U\n").ok);
-  EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{kScriptName, "list.m3u"}));
+  WriteFile("kalvo.bat", old_other);
+  ScanOutcome outcome = Scan("#EXTM3U\n");
+  ASSERT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.script_name, "KALVO.BAT");
+  EXPECT_EQ(ReadFile("KALVO.BAT"), kHeader);
+  EXPECT_EQ(ReadFile("kalvo.bat"), old_other);
+  EXPECT_EQ(ListDir(dir_.path()), (std::vector<std::string>{"KALVO.BAT", "kalvo.bat", "list.m3u"}));
+
+  WriteFile(kScriptName, kLeftBehind);
+  outcome = Scan("#EXTM3U\n" + kSong + "\na.mp3\n");
+  ASSERT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.script_name, kScriptName);
+  EXPECT_EQ(Script(), kHeader + kSongRen);
+  EXPECT_EQ(ReadFile("kalvo.bat"), old_other);
 
   WriteFile("kalvo.bat", "mine\r\n");
-  EXPECT_EQ(Scan("#EXTM3U\n").fatal_message, "File create error: kalvo.bat");
+  EXPECT_EQ(Scan("#EXTM3U\n").fatal_message, kInTheWay);
   EXPECT_EQ(ReadFile("kalvo.bat"), "mine\r\n");
-  EXPECT_EQ(Script(), kHeader);
+  EXPECT_EQ(Script(), kHeader + kSongRen);
 }
 
 // The script is never written through a symbolic link, to a file or to anything else.
@@ -236,7 +264,7 @@ TEST_F(ScanTest, ScriptIsNeverCreatedThroughALink) {
     ScopedCurrentDir in(outside / "work");
     ASSERT_EQ(symlink(target, kScriptName), 0);
     WriteFile("list.m3u", "#EXTM3U\n" + kSong + "\na.mp3\n");
-    EXPECT_EQ(ScanPlaylist("list.m3u").fatal_message, "File create error: kalvo.bat") << target;
+    EXPECT_EQ(ScanFile("list.m3u").fatal_message, kInTheWay) << target;
     EXPECT_EQ(ReadFile(outside / "notes.txt"), "my notes") << target;
     const std::string link = std::string(kScriptName) + (std::string(target) == "sub" ? "/" : "");
     EXPECT_EQ(ListDir(outside / "work"), (std::vector<std::string>{link, "list.m3u", "sub/"})) << target;
@@ -248,26 +276,26 @@ TEST_F(ScanTest, ScriptIsNeverCreatedThroughALink) {
 TEST_F(ScanTest, LinkToALeftBehindScriptIsNoScript) {
   WriteFile("old.bat", kLeftBehind);
   ASSERT_EQ(symlink("old.bat", kScriptName), 0);
-  EXPECT_EQ(Scan("#EXTM3U\n").fatal_message, "File create error: kalvo.bat");
+  EXPECT_EQ(Scan("#EXTM3U\n").fatal_message, kInTheWay);
   EXPECT_EQ(ReadFile("old.bat"), kLeftBehind);
 }
 #endif
 
 TEST_F(ScanTest, OpenAndCreateErrors) {
-  EXPECT_EQ(ScanPlaylist("missing.m3u").fatal_message, "File open error: missing.m3u");
+  EXPECT_EQ(ScanFile("missing.m3u").fatal_message, "File open error: missing.m3u");
   EXPECT_FALSE(ScriptExists());
 
   testing_support::MakeDir("folder.m3u");
-  EXPECT_EQ(ScanPlaylist("folder.m3u").fatal_message, "File open error: folder.m3u");
+  EXPECT_EQ(ScanFile("folder.m3u").fatal_message, "File open error: folder.m3u");
 
   platform::RaiseIoError(5);
-  EXPECT_EQ(ScanPlaylist("list.m3u").fatal_message, "File access error: list.m3u");
+  EXPECT_EQ(ScanFile("list.m3u").fatal_message, "File access error: list.m3u");
   EXPECT_FALSE(platform::IoErrorPending());
 
   testing_support::MakeDir(kScriptName);
   const ScanOutcome outcome = Scan("#EXTM3U\n");
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(outcome.fatal_message, "File create error: kalvo.bat");
+  EXPECT_EQ(outcome.fatal_message, kInTheWay);
 }
 
 // A file error in the middle of the scan: it stops there, the script is deleted so
@@ -288,7 +316,7 @@ TEST_P(ScanFaults, StopAndDeleteTheScript) {
   const FaultCase& c = GetParam();
   WriteFile("list.m3u", "#EXTM3U\n" + kSong + "\na.mp3\nplain\n" + kSong + "\na.mp3\n" + kSong + "\na.mp3\n");
   platform::InjectFileFault(c.kind, c.nth, c.code);
-  const ScanOutcome outcome = ScanPlaylist("list.m3u");
+  const ScanOutcome outcome = ScanFile("list.m3u");
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.fatal_message, c.message);
   EXPECT_FALSE(ScriptExists());
@@ -319,7 +347,7 @@ TEST_F(ScanTest, FullDiskFoundAtCloseDeletesTheScript) {
   rlimit none = saved_limit;
   none.rlim_cur = 0;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-  const ScanOutcome outcome = ScanPlaylist("list.m3u");
+  const ScanOutcome outcome = ScanFile("list.m3u");
   setrlimit(RLIMIT_FSIZE, &saved_limit);
   signal(SIGXFSZ, saved_signal);
   EXPECT_EQ(outcome.fatal_message, "File write error: kalvo.bat");

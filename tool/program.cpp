@@ -71,8 +71,9 @@ void RealMain(const std::vector<std::string>& arguments) {
   if (outcome.kind == ArgumentsOutcome::kMoreThanOneName)
     FatalError(Str255("More than one name given: ") + outcome.argument);
   if (DirectoryMode) {
-    if (const std::optional<Str255> fatal = RunDirectoryMode(TargetName)) FatalError(*fatal);
-    toolbox::Halt(0);
+    const DirectoryModeOutcome directory = RunDirectoryMode(TargetName);
+    if (directory.fatal) FatalError(*directory.fatal);
+    toolbox::Halt(directory.all_done ? 0 : 1);
   }
   RunPlaylistMode(DefaultedPlaylistName(TargetName));
 }

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/utf16.h"
 #include "platform/utf8.h"
+#include "tool/batch_text.h"
 #include "tool/convert.h"
 
 namespace tool {
@@ -16,9 +17,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kPlaylistExtension8 = ".m3u8";
-
-// Where a ren line's two names lie: ren "PATH" "NAME"
-constexpr std::string_view kHead = "ren \"", kMiddle = "\" \"", kTail = "\"";
 
 // How many bytes a character led by `lead` has, 0 for a byte that leads none.
 std::size_t DeclaredLength(uint8_t lead) {
@@ -35,25 +33,6 @@ bool IsAscii(std::string_view text) {
 }
 
 std::u16string AsciiUnits(std::string_view text) { return std::u16string(text.begin(), text.end()); }
-
-// A name of a batch line as the file system knows it, and back: the line holds every
-// % doubled (RenameLine), so that no variable is expanded out of a name.
-std::u16string Unescaped(std::u16string_view text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == u'%' && i + 1 < text.size() && text[i + 1] == u'%') ++i;
-  }
-  return out;
-}
-std::u16string Escaped(std::u16string_view text) {
-  std::u16string out;
-  for (const char16_t c : text) {
-    out += c;
-    if (c == u'%') out += u'%';
-  }
-  return out;
-}
 
 const ScriptEncoding* active = nullptr;
 
@@ -85,13 +64,30 @@ bool EncodingSurvey::BeginsWithByteOrderMark() const { return head_ == kByteOrde
 
 bool EncodingSurvey::IsUtf8WithHighBytes() const { return well_formed_ && pending_.empty() && high_; }
 
+bool EncodingSurvey::Settled() const {
+  // No mark can come once the first bytes are other ones, and no UTF-8 once a byte is
+  // out of place.
+  return BeginsWithByteOrderMark() || (!well_formed_ && !kByteOrderMark.starts_with(head_));
+}
+
+namespace {
+
+bool NamedUtf8(std::string_view playlist_name) {
+  return playlist_name.size() >= kPlaylistExtension8.size() &&
+         platform::EqualsIgnoringAsciiCase(playlist_name.substr(playlist_name.size() - kPlaylistExtension8.size()),
+                                           kPlaylistExtension8);
+}
+
+}  // namespace
+
 unsigned PlaylistCodePage(std::string_view playlist_name, const EncodingSurvey& survey, unsigned ansi_code_page) {
-  const bool named_utf8 =
-      playlist_name.size() >= kPlaylistExtension8.size() &&
-      platform::EqualsIgnoringAsciiCase(playlist_name.substr(playlist_name.size() - kPlaylistExtension8.size()),
-                                        kPlaylistExtension8);
-  if (survey.BeginsWithByteOrderMark() || named_utf8 || survey.IsUtf8WithHighBytes()) return platform::kUtf8CodePage;
+  if (survey.BeginsWithByteOrderMark() || NamedUtf8(playlist_name) || survey.IsUtf8WithHighBytes())
+    return platform::kUtf8CodePage;
   return ansi_code_page;
+}
+
+bool EncodingSettled(std::string_view playlist_name, const EncodingSurvey& survey) {
+  return NamedUtf8(playlist_name) || survey.Settled();
 }
 
 ScriptEncoding::ScriptEncoding(unsigned playlist_code_page, unsigned script_code_page)
@@ -121,13 +117,12 @@ ScriptLine ScriptEncoding::Convert(std::string_view ren_line) const {
   if (ascii_as_is_ && IsAscii(ren_line)) return {std::string(ren_line), {}};
   // Any other line than a ren line is taken as one name.
   std::string_view head, path, middle, name = ren_line, tail;
-  if (IsRenameLine(ren_line)) {
-    const std::size_t end_of_path = ren_line.find('"', kHead.size());
-    head = ren_line.substr(0, kHead.size());
-    path = ren_line.substr(kHead.size(), end_of_path - kHead.size());
-    middle = ren_line.substr(end_of_path, kMiddle.size());
-    name = ren_line.substr(end_of_path + kMiddle.size(), ren_line.size() - end_of_path - kMiddle.size() - kTail.size());
-    tail = kTail;
+  if (const std::optional<QuotedNames> names = SplitRenameLine(ren_line)) {
+    head = kRenameHead;
+    path = names->path;
+    middle = kRenameMiddle;
+    name = names->new_name;
+    tail = kRenameTail;
   }
   const std::optional<std::u16string> path_text = Decoded(path), name_text = Decoded(name);
   if (!path_text || !name_text) {
@@ -140,8 +135,10 @@ ScriptLine ScriptEncoding::Convert(std::string_view ren_line) const {
   std::optional<std::string> path_bytes = Encoded(*path_text);
   if (!path_bytes) {
     // The file's short name, found where the script will run it: here.
-    if (const std::optional<std::u16string> short_path = platform::ShortPathName(Unescaped(*path_text)))
-      path_bytes = Encoded(Escaped(*short_path));
+    std::u16string unescaped;
+    NameOfBatchText(std::u16string_view(*path_text), unescaped);
+    if (const std::optional<std::u16string> short_path = platform::ShortPathName(unescaped))
+      path_bytes = Encoded(BatchTextOfName(std::u16string_view(*short_path)));
     if (!path_bytes) return {{}, Reason("path not")};
   }
   ScriptLine converted;
@@ -181,7 +178,10 @@ ScopedScriptEncoding::ScopedScriptEncoding(const std::string& playlist_name) : p
   playlist.Reset();
   EncodingSurvey survey;
   std::string buffer(1 << 16, '\0');
-  while (!platform::IoErrorPending()) {
+  // Read no further than the answer needs: a playlist that names or marks itself UTF-8
+  // or shows a byte UTF-8 has no place for is decided, however long it is (a device
+  // that never ends included).
+  while (!platform::IoErrorPending() && !EncodingSettled(playlist_name, survey)) {
     const std::size_t got = playlist.Read(buffer.data(), buffer.size());
     if (got == 0) break;
     survey.Add(std::string_view(buffer.data(), got));
@@ -197,11 +197,21 @@ ScopedScriptEncoding::ScopedScriptEncoding(const std::string& playlist_name) : p
 
 ScopedScriptEncoding::~ScopedScriptEncoding() { active = previous_; }
 
-std::optional<std::string> ScriptTextAsNames(std::string_view script_text, unsigned code_page) {
-  if (code_page == 0) return std::string(script_text);
+bool ScriptTextAsNames(std::string_view script_text, std::string& names, unsigned code_page) {
+  if (code_page == 0) {
+    names.assign(script_text);
+    return true;
+  }
   const std::optional<std::u16string> text = platform::DecodeCodePage(code_page, script_text);
-  if (!text) return std::nullopt;
-  return platform::Utf8FromUtf16(*text);
+  if (!text) return false;
+  names = platform::Utf8FromUtf16(*text);
+  return true;
+}
+
+std::optional<std::string> ScriptTextAsNames(std::string_view script_text, unsigned code_page) {
+  std::string names;
+  if (!ScriptTextAsNames(script_text, names, code_page)) return std::nullopt;
+  return names;
 }
 
 }  // namespace tool

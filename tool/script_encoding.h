@@ -23,6 +23,9 @@ class EncodingSurvey {
   // True when all the bytes added are well-formed UTF-8 (no character cut at the end
   // either) and one of them is 128 or more.
   bool IsUtf8WithHighBytes() const;
+  // True when no bytes added later can change what these tell: they begin with the
+  // byte-order mark, or they hold a byte UTF-8 has no place for and begin otherwise.
+  bool Settled() const;
 
  private:
   std::string head_;     // the first three bytes
@@ -37,6 +40,10 @@ class EncodingSurvey {
 // players write ".m3u" files in. A playlist of ASCII bytes only is ANSI, and reads
 // the same in either.
 unsigned PlaylistCodePage(std::string_view playlist_name, const EncodingSurvey& survey, unsigned ansi_code_page);
+
+// True when PlaylistCodePage's answer for the playlist can no longer change, however
+// many bytes follow those surveyed: its name or its bytes have settled it.
+bool EncodingSettled(std::string_view playlist_name, const EncodingSurvey& survey);
 
 // A finished ren line for the script, or why it cannot be written.
 struct ScriptLine {
@@ -97,7 +104,8 @@ const ScriptEncoding* ActiveScriptEncoding();
 std::string TextInside(const ScriptEncoding* encoding, std::string_view playlist_text);
 
 // For the life of a scan: where the platform's interpreter reads a code page of its
-// own, reads the playlist through once, decides its encoding and installs it.
+// own, reads the playlist through once (or as far as it takes: EncodingSettled),
+// decides its encoding and installs it.
 class ScopedScriptEncoding {
  public:
   explicit ScopedScriptEncoding(const std::string& playlist_name);
@@ -120,5 +128,9 @@ class ScopedScriptEncoding {
 // code page. For reading the script back after its run.
 std::optional<std::string> ScriptTextAsNames(std::string_view script_text,
                                              unsigned code_page = platform::ScriptCodePage());
+// The same into `names`, its storage kept from call to call (a long script costs no
+// allocation per line); false where the bytes are no text of that code page.
+bool ScriptTextAsNames(std::string_view script_text, std::string& names,
+                       unsigned code_page = platform::ScriptCodePage());
 
 }  // namespace tool

@@ -322,6 +322,47 @@ TEST(ScriptLineProperty, EveryLineWrittenDecodesToExactlyTheNamesMeant) {
 #endif
 }
 
+// Once the survey says it is settled, no bytes that follow change the answer: the
+// read-through may stop there. Every prefix of each text, with every kind of rest.
+TEST(PlaylistEncodingSettled, NoBytesThatFollowChangeASettledAnswer) {
+  const std::vector<std::string> texts{
+      "\xEF\xBB\xBF#EXTM3U\r\n",       "#EXTM3U\r\nBj\xF6rk\r\n",         "\xFF#EXTM3U",
+      "\xEF\xBB\x41 stray mark",          "\xEF\xBB",                          kHeader + "Bj\xC3\xB6rk\r\n",
+      kHeader + "cut \xE2\x82",           kHeader + "Artist - Song\r\n",      "\xC3\xA9 then \x80 alone"};
+  const std::vector<std::string> rests{"", "ascii\r\n", "\xC3\xA9", "\xEF\xBB\xBF", "\xFF", "\x82\xAC"};
+  for (const char* name : {"list.m3u", "list.M3U8"}) {
+    for (const std::string& text : texts) {
+      for (std::size_t length = 0; length <= text.size(); ++length) {
+        EncodingSurvey prefix;
+        prefix.Add(std::string_view(text).substr(0, length));
+        if (!EncodingSettled(name, prefix)) continue;
+        for (const std::string& rest : rests) {
+          EncodingSurvey whole = prefix;
+          whole.Add(rest);
+          EXPECT_EQ(PlaylistCodePage(name, whole, 1252), PlaylistCodePage(name, prefix, 1252))
+              << name << ": " << testing::PrintToString(text.substr(0, length)) << " + " << testing::PrintToString(rest);
+        }
+      }
+    }
+  }
+}
+
+// What settles the answer, and what leaves it open until the end.
+TEST(PlaylistEncodingSettled, IsReachedByTheNameTheMarkOrAStrayByte) {
+  const auto settled = [](const char* name, std::string_view bytes) {
+    EncodingSurvey survey;
+    survey.Add(bytes);
+    return EncodingSettled(name, survey);
+  };
+  EXPECT_TRUE(settled("list.m3u8", ""));
+  EXPECT_TRUE(settled("list.m3u", "\xEF\xBB\xBF"));
+  EXPECT_TRUE(settled("list.m3u", kHeader + "Bj\xF6rk"));
+  EXPECT_FALSE(settled("list.m3u", "\xEF\xBB"));  // the mark may still come
+  EXPECT_FALSE(settled("list.m3u", kHeader + "Artist - Song\r\n"));
+  EXPECT_FALSE(settled("list.m3u", kHeader + "Bj\xC3\xB6rk\r\n"));  // a stray byte may still come
+  EXPECT_FALSE(settled("list.m3u", kHeader + "cut \xE2\x82"));
+}
+
 // --- The scan's encoding --------------------------------------------------------------
 
 // Installed for the scan where the interpreter reads a code page of its own, decided
@@ -345,6 +386,21 @@ TEST(ScopedScriptEncoding, IsDecidedFromTheWholeFileForTheScanAlone) {
 }
 
 #ifdef _WIN32
+// A byte UTF-8 has no place for decides the code page: what follows is not read, so a
+// playlist that never ends (a device) is no bar to the scan. Here the second read fails.
+TEST(ScopedScriptEncoding, ReadsNoFurtherThanTheAnswerNeeds) {
+  testing_support::ScopedTempDir dir;
+  testing_support::WriteFile(dir / "list.m3u", "#EXTM3U\n\xF6\n" + std::string(1 << 20, 'x'));
+  platform::InjectFileFault('r', 2, 100, true);
+  {
+    const ScopedScriptEncoding encoding(dir / "list.m3u");
+    EXPECT_TRUE(encoding.ok());
+    ASSERT_NE(ActiveScriptEncoding(), nullptr);
+    EXPECT_EQ(ActiveScriptEncoding()->playlist_code_page(), platform::AnsiCodePage());
+  }
+  platform::ClearFileFaults();
+}
+
 TEST(ScopedScriptEncoding, AReadErrorIsTakenAndSaidSo) {
   testing_support::ScopedTempDir dir;
   testing_support::WriteFile(dir / "list.m3u", "#EXTM3U\n");

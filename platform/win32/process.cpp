@@ -54,9 +54,23 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
 }
 
 int LastExitStatus() { return last_status; }
+int LastExitSignal() { return 0; }
 
 // cmd.exe expands wildcards in a ren source and variables on its command line.
 bool InterpreterExpandsWildcards() { return true; }
 bool InterpreterExpandsVariables() { return true; }
+
+// No interpreter serves on Windows: sonvia-cmd is built for POSIX only, so every
+// interpreter is started once per command there.
+struct ServedProgram::Impl {};
+ServedProgram::ServedProgram() = default;
+ServedProgram::~ServedProgram() = default;
+uint16_t ServedProgram::Start(std::string_view, std::string_view) {
+  SetDosError(1);
+  return 1;
+}
+bool ServedProgram::Send(std::string_view) { return false; }
+std::optional<int> ServedProgram::Receive() { return std::nullopt; }
+bool CanServe(std::string_view) { return false; }
 
 }  // namespace platform

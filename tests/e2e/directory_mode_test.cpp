@@ -7,10 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include "platform/win32/windows_api.h"
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/dir_search.h"
 #include "tests/support/test_support.h"
@@ -36,6 +44,9 @@ const std::string kY = "\xff";
 #endif
 
 const std::string kMoved = "  Res=0 (io)/0 (dos)";
+const std::string kNotRenamed = " - NOT RENAMED";
+// The line of a move a serving interpreter could not take: it ended before it answered.
+const std::string kServerEnded = "  Res=0 (io)/109 (dos)" + kNotRenamed;
 const std::string kUnchanged = "  Res= - SKIPPED (unchanged)";
 const std::string kNoName = "Directory \"\" does not exist using current directory";
 
@@ -111,6 +122,7 @@ struct Row {
   Lines lines = {};               // then one line per folder, in any order
   Files after = {};               // everything in the scratch directory afterwards
   int exit_code = 0;
+  std::string err = "";           // the interpreter's messages on standard error
   std::string comspec = "";       // empty: the build's interpreter; "<dir>" as in args
   std::map<std::string, std::optional<std::string>> env = {};
   Only only = Only::kEverywhere;
@@ -158,7 +170,7 @@ TEST_P(DirectoryModeRow, ConvertsAsTheRowSays) {
   const RunResult result = testing_support::Run(BuildProgram("sonvia"), args, options);
 
   EXPECT_EQ(result.exit_code, row.exit_code) << result.out << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, row.err);
   Lines lines = ModeLines(result);
   ASSERT_GE(lines.size(), row.head.size()) << result.out;
   EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(row.head.size())), ConsoleLines(row.head));
@@ -340,25 +352,48 @@ const std::vector<Row> kRows = {
      .env = {{"SVX", ".cfg"}},
      .only = Only::kPosix},
     // The interpreter cannot be started: each folder says so with a non-zero figure
-    // before " (dos)" and keeps its name; the mode still ends with 0.
+    // before " (dos)", keeps its name and is marked; the mode ends with 1.
     {.name = "MissingInterpreter",
      .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
      .args = {"-d", "music"},
-     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)", "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)"},
+     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)" + kNotRenamed, "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)" + kNotRenamed},
      .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
+     .exit_code = 1,
      .comspec = "<dir>/no-such-cmd"},
     {.name = "InterpreterIsAFolder",
      .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
      .args = {"-d", "music"},
-     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)", "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)"},
+     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)" + kNotRenamed, "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)" + kNotRenamed},
      .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}},
+     .exit_code = 1,
      .comspec = "<dir>/music"},
     {.name = "InterpreterIsATextFile",
      .before = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}, {"text.txt", "not a program"}},
      .args = {"-d", "music"},
-     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)", "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)"},
+     .lines = {"A B -> A" + kY + "B  Res=0 (io)/<dos> (dos)" + kNotRenamed, "C D -> C" + kY + "D  Res=0 (io)/<dos> (dos)" + kNotRenamed},
      .after = {{"music/", ""}, {"music/A B/", ""}, {"music/C D/", ""}, {"text.txt", "not a program"}},
+     .exit_code = 1,
      .comspec = "<dir>/text.txt"},
+    // An interpreter that ends with 1 has moved nothing it can vouch for: every line is
+    // marked, the run ends with 1; a folder that needs no move is no failure.
+    {.name = "InterpreterThatFails",
+     .before = {{"A B/", ""}, {"C D/", ""}, {"Rock/", ""}},
+     .args = {"-d", "."},
+     .lines = {"A B -> A" + kY + "B" + kMoved + kNotRenamed, "C D -> C" + kY + "D" + kMoved + kNotRenamed, "Rock -> Rock" + kUnchanged},
+     .after = {{"A B/", ""}, {"C D/", ""}, {"Rock/", ""}},
+     .exit_code = 1,
+     .comspec = "/bin/false",
+     .only = Only::kPosix},
+    // The twin a move would make is refused by sonvia-cmd, which says so on the line.
+    {.name = "ARefusedMoveIsMarkedAfterTheInterpretersMessage",
+     .before = {{"My Music/", ""}, {"my_music/", ""}, {"Old Stuff/", ""}},
+     .args = {"-d", ".", "-u"},
+     .lines = {"My Music -> My_Music" + kMoved + kNotRenamed, "Old Stuff -> Old_Stuff" + kMoved,
+               "my_music -> my_music" + kUnchanged},
+     .after = {{"My Music/", ""}, {"my_music/", ""}, {"Old_Stuff/", ""}},
+     .exit_code = 1,
+     .err = "move \"My Music\" \"My_Music\": A file of the new name already exists: \"my_music\".\r\n",
+     .only = Only::kPosix},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, DirectoryModeRow, testing::ValuesIn(kRows), RowName);
@@ -466,7 +501,8 @@ class DirectoryModeEcho : public DirectoryMode {
     options.env["SONVIA_TEST_CHILD"] = "echo";
     options.env["SONVIA_TEST_CHILD_EXIT"] = "0";
     const RunResult result = RunSonvia(args, BuildProgram("e2e_test"), options);
-    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    // The echo child renames nothing: the folders keep their names and are marked.
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     return result;
   }
 };
@@ -490,7 +526,7 @@ TEST_F(DirectoryModeEcho, PartialLineComesBeforeTheInterpreterAndTheCommandIsWho
   // command: on POSIX as its own argument, on Windows on the one command line.
   const std::string before = result.out.substr(at + partial.size(), command_at - at - partial.size());
   EXPECT_NE(before.find("/C"), std::string::npos) << before;
-  const std::size_t figures = result.out.find("0 (io)/0 (dos)\r\n", command_at);
+  const std::size_t figures = result.out.find("0 (io)/0 (dos)" + kNotRenamed + "\r\n", command_at);
   ASSERT_NE(figures, std::string::npos) << result.out;
   const std::size_t after = command_at + command.size();
   EXPECT_EQ(result.out.substr(after, figures - after).find_first_not_of("\r\n"), std::string::npos) << result.out;
@@ -514,5 +550,282 @@ TEST_F(DirectoryModeEcho, ControlCharactersAreReplaced) {
   EXPECT_NE(result.out.find("Tab\tName -> Tab_Name  Res="), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("move \"Tab\tName\" \"Tab_Name\""), std::string::npos) << result.out;
 }
+
+// Folders whose names Windows reads otherwise: cmd.exe's move does nothing there (and
+// under Wine ends with 0), so only the look afterwards tells; sonvia-cmd takes the
+// names as they are.
+TEST_F(DirectoryModeWithInterpreter, AMoveThatChangedNothingIsMarked) {
+  const std::vector<std::string> names = {"a:b c", "trail blank ", "dots end..."};
+#ifdef _WIN32
+  // std::filesystem reads these names as Windows does, so it could neither list nor
+  // remove them: they are looked at and removed through \\?\ paths.
+  struct RemovedAtTheEnd {
+    const ScopedTempDir& dir;
+    const std::vector<std::string>& names;
+    ~RemovedAtTheEnd() {
+      for (const std::string& name : names) RemoveDirectoryA(("\\\\?\\" + dir / name).c_str());
+    }
+  } removed_at_the_end{dir_, names};
+#endif
+  for (const std::string& name : names) {
+#ifdef _WIN32
+    // Only the \\?\ form of a path keeps a trailing blank or dot and a colon.
+    const std::string path = "\\\\?\\" + dir_ / name;
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << name << " " << GetLastError();
+#else
+    MakeDir(dir_ / name);
+#endif
+  }
+  const RunResult result = RunSonvia({"-d", ".", "-u"}, interpreter_);
+  const Lines lines = ModeLines(result);
+  ASSERT_EQ(lines.size(), names.size()) << result.out << result.err;
+#ifdef _WIN32
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(kNotRenamed)) << line;
+  const auto is_folder = [&](const std::string& name) {
+    const DWORD attributes = GetFileAttributesA(("\\\\?\\" + dir_ / name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  };
+  for (const std::string& name : names) {
+    EXPECT_TRUE(is_folder(name)) << name;
+    EXPECT_FALSE(is_folder(Replaced(name, ' ', '_'))) << name;
+  }
+#else
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(kMoved)) << line;
+  EXPECT_EQ(Snapshot(dir_.path()), (Files{{"a:b_c/", ""}, {"trail_blank_/", ""}, {"dots_end.../", ""}}));
+#endif
+}
+
+#ifndef _WIN32
+// A folder that can be entered but not read, and one that can be read but not
+// entered: the fatal-error screen, nothing converted. Permissions stop no one running
+// as root, so there the run is made as nobody.
+TEST_F(DirectoryMode, AFolderThatCannotBeReadOrEnteredIsFatal) {
+  std::string program = BuildProgram("sonvia");
+  std::vector<std::string> before_args;
+  if (geteuid() == 0) {
+    const char* ci = std::getenv("CI");
+    const bool under_ci = ci != nullptr && *ci != '\0' && std::string(ci) != "false" && std::string(ci) != "0";
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      if (under_ci) FAIL() << "running as root and setpriv (util-linux) is missing: the permissions cannot be tried";
+      GTEST_SKIP() << "running as root and setpriv (util-linux) is missing";
+    }
+    before_args = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", program};
+    program = "/usr/bin/setpriv";
+  }
+  for (const std::string name : {"noread", "noenter"}) MakeDir(dir_ / name + "/In Side");
+  if (geteuid() == 0) {
+    for (const std::string& path : {dir_.path(), dir_ / "noread", dir_ / "noread/In Side", dir_ / "noenter",
+                                   dir_ / "noenter/In Side"})
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0) << path;
+  }
+  ASSERT_EQ(chmod((dir_ / "noread").c_str(), 0300), 0);
+  ASSERT_EQ(chmod((dir_ / "noenter").c_str(), 0600), 0);
+  struct Case {
+    std::string name, message;
+  };
+  for (const Case& c : {Case{"noread", "Directory \"noread\" cannot be read (DOS error 5)"},
+                        Case{"noenter", "Directory \"noenter\" cannot be entered (DOS error 5)"}}) {
+    std::vector<std::string> args = before_args;
+    args.insert(args.end(), {"-d", c.name, "-u"});
+    RunOptions options;
+    options.cwd = dir_.path();
+    options.env["COMSPEC"] = *testing_support::DefaultInterpreter();
+    const RunResult result = testing_support::Run(program, args, options);
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+    EXPECT_EQ(ModeLines(result), FatalScreen(c.message)) << result.out << result.err;
+  }
+  chmod((dir_ / "noread").c_str(), 0755);
+  chmod((dir_ / "noenter").c_str(), 0755);
+  EXPECT_EQ(Snapshot(dir_.path()),
+            (Files{{"noenter/", ""}, {"noenter/In Side/", ""}, {"noread/", ""}, {"noread/In Side/", ""}}));
+}
+
+Lines LogLines(const std::string& path) {
+  const std::string text = testing_support::ReadFile(path).value_or("");
+  Lines lines;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    lines.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return lines;
+}
+
+// Stand-ins for the interpreter, as small shell scripts in a folder of their own.
+class DirectoryModeStandIn : public DirectoryModeWithInterpreter {
+ protected:
+  std::string Script(const std::string& name, const std::string& body) {
+    const std::string path = bin_ / name;
+    testing_support::WriteFile(path, body);
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+  void MakeFolders() {
+    for (const std::string name : {"A B", "C D", "E F"}) MakeDir(dir_ / name);
+  }
+  // sonvia -d -u over `before`, once with sonvia-cmd serving the run and once with it
+  // started per move (a stand-in of another file name), each in a fresh folder. The
+  // two must show the same, byte for byte, and leave the same folders behind.
+  struct Twice {
+    RunResult served, per_move;
+    Lines served_starts, per_move_starts;  // the arguments of each start
+  };
+  Twice RunTwice(const Files& before, bool merged) {
+    const std::string log = bin_ / "starts.log";
+    const std::string wrapper = "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexec '" + interpreter_ + "' \"$@\"\n";
+    const std::string served = Script("sonvia-cmd", wrapper), per_move = Script("per-move-cmd", wrapper);
+    Twice twice;
+    std::vector<Files> after;
+    for (const std::string& comspec : {served, per_move}) {
+      ScopedTempDir folders;
+      testing_support::Populate(folders.path(), before);
+      RunOptions options;
+      options.cwd = folders.path();
+      options.errors_to_out = merged;
+      (comspec == served ? twice.served : twice.per_move) = RunSonvia({"-d", "-u"}, comspec, options);
+      (comspec == served ? twice.served_starts : twice.per_move_starts) = LogLines(log);
+      std::remove(log.c_str());
+      after.push_back(Snapshot(folders.path()));
+    }
+    EXPECT_EQ(twice.served.out, twice.per_move.out);
+    EXPECT_EQ(twice.served.err, twice.per_move.err);
+    EXPECT_EQ(twice.served.exit_code, twice.per_move.exit_code);
+    EXPECT_EQ(after[0], after[1]);
+    return twice;
+  }
+
+  // The folders still under their old names.
+  int Unrenamed() {
+    int n = 0;
+    for (const std::string name : {"A B", "C D", "E F"}) n += Snapshot(dir_.path()).count(name + "/") > 0;
+    return n;
+  }
+
+  ScopedTempDir bin_;
+};
+
+// sonvia-cmd is started once for the whole run and keeps serving, with moves sent
+// ahead of their answers; what the user sees is what one start per move shows, byte
+// for byte, on each stream and in the order of both: more folders than are sent ahead
+// at once, new names that earlier moves create (a later folder then finds its name
+// taken only when that move was made), twins that sonvia-cmd refuses with a message
+// between "Res=" and the figures, files in the way, folders that need no move.
+TEST_F(DirectoryModeStandIn, OneInterpreterServesTheWholeRun) {
+  Files before;
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(i);
+    before["Folder " + n + "/"] = "";
+    if (i % 7 == 0) {
+      before["Folder_" + n + "/"] = "";  // the new name is taken from the start
+    } else if (i % 17 == 0) {
+      before["Folder_" + n] = "a file";  // by a file
+    }
+    if (i % 3 == 0) before["Folder\t" + n + "/"] = "";  // the same new name: the first met gets it
+    if (i % 13 == 0) before["folder_" + n + "/"] = "";  // a twin: sonvia-cmd refuses the move
+    if (i % 5 == 0) before["Rock" + n + "/"] = "";
+  }
+  const Twice apart = RunTwice(before, false);
+  EXPECT_EQ(apart.served_starts, (Lines{"/serve"}));
+  EXPECT_GT(apart.per_move_starts.size(), 64u);  // one start for each move
+  EXPECT_EQ(apart.served.exit_code, 1);  // the twins
+  EXPECT_NE(apart.served.err.find("move \"Folder 13\" \"Folder_13\": A file of the new name already exists: "
+                                  "\"folder_13\".\r\n"),
+            std::string::npos)
+      << apart.served.err;
+  EXPECT_NE(apart.served.out.find("  Res= - SKIPPED (name exists)\r\n"), std::string::npos);
+  const Twice merged = RunTwice(before, true);
+  EXPECT_NE(merged.served.out.find("Folder 13 -> Folder_13  Res=move \"Folder 13\""), std::string::npos)
+      << merged.served.out;
+}
+
+// Where no folder's name holds an ASCII letter, nothing tells whether the file system
+// folds letter case: the served moves go one by one, and the lines are those of one
+// start per move all the same.
+TEST_F(DirectoryModeStandIn, WithoutALetterToTellCaseByTheLinesAreTheSame) {
+  Files before;
+  for (int i = 0; i < 80; ++i) {
+    const std::string n = std::to_string(i);
+    before[n + " \xc3\xa9/"] = "";                 // "é"
+    if (i % 3 == 0) before[n + "\t\xc3\xa9/"] = "";  // the same new name
+    if (i % 4 == 0) before[n + "_\xc3\xa9/"] = "";   // taken from the start
+  }
+  const Twice twice = RunTwice(before, true);
+  EXPECT_EQ(twice.served.exit_code, 0) << twice.served.out;
+  EXPECT_NE(twice.served.out.find("  Res= - SKIPPED (name exists)\r\n"), std::string::npos);
+}
+
+// A stand-in for sonvia-cmd that puts the real one behind two fifos and lets through
+// what `body` passes on (bash; the real server's pid is in $server, the requests go to
+// descriptor 5, its answers come from descriptor 6, ours go to descriptor 3).
+std::string BetweenScript(const std::string& fifos, const std::string& interpreter, const std::string& body) {
+  return "#!/bin/bash\nmkfifo '" + fifos + "/requests' '" + fifos + "/answers'\n'" + interpreter + "' \"$@\" < '" +
+         fifos + "/requests' 3> '" + fifos + "/answers' &\nserver=$!\nexec 5> '" + fifos + "/requests' 6< '" +
+         fifos + "/answers'\n" + body;
+}
+
+// The serving interpreter killed mid-run, with the first move answered, the second
+// made but its answer held back, the third never handed on: the first line as usual,
+// the second with the figure of an interpreter that broke off but without the mark
+// (the folder has its new name), the third marked and its folder untouched. Nothing is
+// moved twice, no second interpreter is started, the run ends with 1.
+TEST_F(DirectoryModeStandIn, ServingInterpreterKilledMidRun) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash for the stand-in";
+  const std::string cmd =
+      Script("sonvia-cmd", BetweenScript(bin_.path(), interpreter_,
+                                         "IFS= read -r -d '' first\nprintf '%s\\0' \"$first\" >&5\n"
+                                         "IFS= read -r answer <&6\nprintf '%s\\n' \"$answer\" >&3\n"
+                                         "IFS= read -r -d '' second\nprintf '%s\\0' \"$second\" >&5\n"
+                                         "IFS= read -r answer <&6\nkill -KILL $server\nwait $server\n"));
+  MakeFolders();
+  const RunResult result = RunSonvia({"-d", "-u"}, cmd);
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  const Lines lines = ModeLines(result);
+  ASSERT_EQ(lines.size(), 4u) << result.out;
+  EXPECT_EQ(lines[0], kNoName);
+  EXPECT_TRUE(lines[1].ends_with(kMoved)) << lines[1];
+  EXPECT_TRUE(lines[2].ends_with("  Res=0 (io)/109 (dos)")) << lines[2];
+  EXPECT_TRUE(lines[3].ends_with(kServerEnded)) << lines[3];
+  EXPECT_EQ(Unrenamed(), 1);
+  EXPECT_EQ(Snapshot(dir_.path()).count(lines[3].substr(0, 3) + "/"), 1u) << lines[3];
+}
+
+// An answer that is not one (here a line of text) ends the interpreter as if it had
+// broken off: the disk says what became of the move, the rest are not made.
+TEST_F(DirectoryModeStandIn, AnAnswerThatIsNoneEndsTheInterpreter) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash for the stand-in";
+  const std::string cmd = Script("sonvia-cmd", "#!/bin/bash\nIFS= read -r -d '' first\necho 'all done' >&3\n"
+                                               "while IFS= read -r -d '' more; do :; done\n");
+  MakeFolders();
+  const RunResult result = RunSonvia({"-d", "."}, cmd);
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  const Lines lines = ModeLines(result);
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(kServerEnded)) << line;
+  EXPECT_EQ(Unrenamed(), 3);
+}
+
+// A program called sonvia-cmd that does not serve ends at once: as an interpreter that
+// could not be started, every folder says so and keeps its name.
+TEST_F(DirectoryModeStandIn, AServerThatEndsAtOnceConvertsNothing) {
+  MakeFolders();
+  const RunResult result = RunSonvia({"-d", "."}, Script("sonvia-cmd", "#!/bin/sh\nexit 1\n"));
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  for (const std::string& line : ModeLines(result)) EXPECT_TRUE(line.ends_with(kServerEnded)) << line;
+  EXPECT_EQ(ModeLines(result).size(), 3u);
+  EXPECT_EQ(Unrenamed(), 3);
+}
+
+// An interpreter started per move that dies of a signal: each line is marked.
+TEST_F(DirectoryModeStandIn, AKilledInterpreterIsAFailedMove) {
+  MakeFolders();
+  const RunResult result = RunSonvia({"-d", "."}, Script("killed-cmd", "#!/bin/sh\nkill -KILL $$\n"));
+  EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+  for (const std::string& line : ModeLines(result)) EXPECT_TRUE(line.ends_with(kMoved + kNotRenamed)) << line;
+  EXPECT_EQ(Unrenamed(), 3);
+}
+#endif
 
 }  // namespace

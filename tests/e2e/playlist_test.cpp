@@ -7,17 +7,28 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+extern char** environ;
 #endif
 
 #include "platform/code_pages.h"
+#include "platform/utf16.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 
@@ -35,6 +46,10 @@ using testing_support::Files;
 
 const std::string kGoodBye = "----=[ Good-Bye! ]=-" + std::string(58, '-') + "\r\n";
 
+const std::string kInTheWay =
+    "File create error: kalvo.bat (a file of that name is in the way and is not a script Sonvia left)";
+const std::string kHeldByAnotherRun = "File create error: kalvo.bat (another run is using it)";
+
 std::string CountLine(int read, int renamed) {
   return std::to_string(read) + " MP3 entries read, " + std::to_string(renamed) + " entries convertable!\r\n";
 }
@@ -43,22 +58,26 @@ void WriteFiles(const ScopedTempDir& dir, const Files& files) { testing_support:
 Files ReadFiles(const ScopedTempDir& dir) { return testing_support::Snapshot(dir.path()); }
 
 // No interpreter: the script stays to be read.
-RunResult Preview(const ScopedTempDir& dir, std::vector<std::string> args) {
+RunResult Preview(const std::string& dir, std::vector<std::string> args) {
   RunOptions options;
-  options.cwd = dir.path();
+  options.cwd = dir;
   options.env["COMSPEC"] = "";
   return Run(BuildProgram("sonvia"), args, options);
 }
+RunResult Preview(const ScopedTempDir& dir, std::vector<std::string> args) { return Preview(dir.path(), args); }
 
 // The platform's own interpreter: on POSIX an unset COMSPEC means the sonvia-cmd beside
 // sonvia; under Wine the COMSPEC of Wine's registry names its cmd.exe.
-RunResult WithInterpreter(const ScopedTempDir& dir, std::vector<std::string> args) {
+RunResult WithInterpreter(const std::string& dir, std::vector<std::string> args) {
   RunOptions options;
-  options.cwd = dir.path();
+  options.cwd = dir;
 #ifndef _WIN32
   options.env["COMSPEC"] = std::nullopt;
 #endif
   return Run(BuildProgram("sonvia"), args, options);
+}
+RunResult WithInterpreter(const ScopedTempDir& dir, std::vector<std::string> args) {
+  return WithInterpreter(dir.path(), args);
 }
 
 bool InterpreterMissing() { return !testing_support::DefaultInterpreter(); }
@@ -192,7 +211,7 @@ TEST(PlaylistMode, AUsersFileOfTheScriptsNameIsKept) {
     WriteFiles(dir, before);
     const RunResult r = WithInterpreter(dir, {"list.m3u"});
     EXPECT_EQ(r.exit_code, 1) << name;
-    EXPECT_NE(r.out.find("\r\nFile create error: kalvo.bat\r\n"), std::string::npos) << name << r.out;
+    EXPECT_NE(r.out.find("\r\n" + kInTheWay + "\r\n"), std::string::npos) << name << r.out;
     EXPECT_EQ(ReadFiles(dir), before) << name;
   }
 }
@@ -284,7 +303,7 @@ TEST(PlaylistMode, TheScriptIsNeverWrittenThroughALink) {
     options.env["COMSPEC"] = "";
     const RunResult r = testing_support::RunCaptured(BuildProgram("sonvia"), {"p"}, options);
     EXPECT_EQ(r.exit_code, 1) << target;
-    EXPECT_NE(r.out.find("\r\nFile create error: kalvo.bat\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\r\n" + kInTheWay + "\r\n"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(dir / "notes.txt"), "my notes") << target;
     EXPECT_FALSE(ReadFile(dir / "created.txt").has_value()) << target;
   }
@@ -407,8 +426,10 @@ TEST_P(RenameTable, RenamesAndDeletesTheScript) {
   Files expected = c.after;
   expected["list.m3u"] = c.playlist;
   EXPECT_EQ(ReadFiles(dir), expected) << r.out << r.err;
-  EXPECT_GE(r.out.size(), kGoodBye.size());
-  EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), kGoodBye.size())), kGoodBye);
+  // Every rename done: the count line and the closing line, nothing between them.
+  const std::size_t count_line = r.out.find(" entries convertable!\r\n");
+  ASSERT_NE(count_line, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(count_line), " entries convertable!\r\n" + kGoodBye);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -424,26 +445,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "#EXTM3U\r\n#EXTINF:1,Simon & Garfunkel - Song\r\n01.mp3\r\n#EXTINF:2,AC/DC - T.N.T.\r\n02.mp3\r\n",
                    {{"01.mp3", "one"}, {"02.mp3", "two"}},
                    {{"Simon___Garfunkel_-_Song.mp3", "one"}, {"AC_DC_-_T.N.T..mp3", "two"}}},
-        RenameCase{"SameNewNameLosesNothing",
-                   {},
-                   "#EXTM3U\n#EXTINF:1,Same - Song\na.mp3\n#EXTINF:1,Same - Song\nb.mp3\n",
-                   {{"a.mp3", "A"}, {"b.mp3", "B"}},
-                   {{"Same - Song.mp3", "A"}, {"b.mp3", "B"}}},
-        RenameCase{"ExistingFileOfTheNewNameIsKept",
-                   {},
-                   "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n",
-                   {{"a.mp3", "A"}, {"Artist - Song.mp3", "keep"}},
-                   {{"a.mp3", "A"}, {"Artist - Song.mp3", "keep"}}},
         RenameCase{"PercentSurvives",
                    {},
                    "#EXTM3U\n#EXTINF:1,100% Pure - %PATH%\n50%off.mp3\n",
                    {{"50%off.mp3", "P"}, {"50off.mp3", "other"}},
                    {{"100% Pure - %PATH%.mp3", "P"}, {"50off.mp3", "other"}}},
-        RenameCase{"WildcardPathRenamesNothingElse",
-                   {"-f"},
-                   "#EXTM3U\n#EXTINF:1,Artist - Song\n*.mp3\n#EXTINF:1,Other - Song\n?.mp3\n",
-                   {{"x.mp3", "X"}, {"y.mp3", "Y"}},
-                   {{"x.mp3", "X"}, {"y.mp3", "Y"}}},
         RenameCase{"QuoteInPathRunsNothing",
                    {"-f"},
                    "#EXTM3U\n#EXTINF:1,Artist - Song\na\"&echo INJECTED>inj.txt&\".mp3\n",
@@ -545,8 +551,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleRow{.name = "AngleBracketsAreNamesForSonviaCmd",
                 .args = {"-f"},
                 .playlist = kAngleBrackets,
-                .before = {{"song>.mp3", "S"}, {"song1.mp3", "1"}, {"victim.mp3", "V"}},
-                .after = {{"Artist - Song.mp3", "S"}, {"song1.mp3", "1"}, {"victim.mp3", "V"}},
+                .before = {{"song>.mp3", "S"}, {">>>>>>.mp3", "O"}, {"x.mp3/", ""}, {"Kalv>.Bat", "K"},
+                           {"song1.mp3", "1"}, {"victim.mp3", "V"}},
+                .after = {{"Artist - Song.mp3", "S"}, {"Other - Title.mp3", "O"}, {"x.mp3/", ""},
+                          {"Third - Song.Bat", "K"}, {"song1.mp3", "1"}, {"victim.mp3", "V"}},
                 .read = 3,
                 .renamed = 3,
                 .only = Only::kPosix},
@@ -644,6 +652,432 @@ INSTANTIATE_TEST_SUITE_P(
                 .playlist_file = "songs.m3u",
                 .target = "songs"}),
     [](const testing::TestParamInfo<RuleRow>& info) { return std::string(info.param.name); });
+
+// --- The run knows what was done ----------------------------------------------------
+
+// What follows the count line: the interpreter writes on standard error, so in the
+// standard output only sonvia's own lines come after it.
+std::string AfterCountLine(const RunResult& r) {
+  const std::size_t at = r.out.find(" entries convertable!\r\n");
+  return at == std::string::npos ? "<no count line>\n" + r.out : r.out.substr(at + 23);
+}
+
+std::string NotRenamed(const std::string& reason, const std::string& path, const std::string& name) {
+  return "Not renamed (" + reason + "): \"" + path + "\" -> \"" + name + "\"\r\n";
+}
+
+std::string NotDoneSummary(int not_done, int renames) {
+  return std::to_string(not_done) + " of " + std::to_string(renames) + " renames not done - Kalvo.Bat kept\r\n";
+}
+
+// Runs the kept script through the platform's own interpreter, as a user would to do
+// the rest.
+RunResult RunKeptScript(const ScopedTempDir& dir) {
+  RunOptions options;
+  options.cwd = dir.path();
+  return testing_support::RunCaptured(*testing_support::DefaultInterpreter(), {"/c", "Kalvo.Bat"}, options);
+}
+
+struct NotDoneCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string playlist;
+  Files before, after;      // besides the playlist and the script
+  std::string lines;        // the lines of the renames not done
+  int not_done, renames;
+  bool posix_only;
+};
+
+void PrintTo(const NotDoneCase& c, std::ostream* os) { *os << c.name; }
+
+class NotDoneTable : public testing::TestWithParam<NotDoneCase> {};
+
+// The interpreter's own messages and status tell little (Wine's cmd.exe is silent about
+// a missing source and ends with 0): each rename is checked on disk after the run.
+TEST_P(NotDoneTable, IsNamedAndKeepsTheScript) {
+  SKIP_WITHOUT_INTERPRETER();
+  const NotDoneCase& c = GetParam();
+#ifdef _WIN32
+  if (c.posix_only) GTEST_SKIP() << "no such script on Windows";
+#endif
+  ScopedTempDir dir;
+  WriteFiles(dir, c.before);
+  WriteFile(dir / "list.m3u", c.playlist);
+  std::vector<std::string> args = c.args;
+  args.push_back("list.m3u");
+  const RunResult r = WithInterpreter(dir, args);
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_EQ(AfterCountLine(r), c.lines + NotDoneSummary(c.not_done, c.renames) + kGoodBye) << r.err;
+  Files expected = c.after;
+  expected["list.m3u"] = c.playlist;
+  const std::optional<std::string> script = ReadFile(dir / "Kalvo.Bat");
+  ASSERT_TRUE(script.has_value());
+  expected["Kalvo.Bat"] = *script;
+  EXPECT_EQ(ReadFiles(dir), expected);
+  EXPECT_EQ(testing_support::SplitCrLf(*script).size(), static_cast<std::size_t>(c.renames) + 1);
+}
+
+const std::string kTwoSongs = "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n#EXTINF:1,Other - Song\nb.mp3\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Renames, NotDoneTable,
+    testing::Values(
+        NotDoneCase{"SourceMissing", {}, kTwoSongs, {{"b.mp3", "B"}}, {{"Other - Song.mp3", "B"}},
+                    NotRenamed("not found", "a.mp3", "Artist - Song.mp3"), 1, 2, false},
+        NotDoneCase{"NewNameTaken",
+                    {},
+                    "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n",
+                    {{"a.mp3", "A"}, {"Artist - Song.mp3", "keep"}},
+                    {{"a.mp3", "A"}, {"Artist - Song.mp3", "keep"}},
+                    NotRenamed("the new name exists", "a.mp3", "Artist - Song.mp3"), 1, 1, false},
+        NotDoneCase{"NewNameTakenInOtherLetterCase",
+                    {},
+                    "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n",
+                    {{"a.mp3", "A"}, {"ARTIST - SONG.MP3", "keep"}},
+                    {{"a.mp3", "A"}, {"ARTIST - SONG.MP3", "keep"}},
+                    NotRenamed("the new name exists", "a.mp3", "Artist - Song.mp3"), 1, 1, false},
+        NotDoneCase{"SameNewNameTwice",
+                    {},
+                    "#EXTM3U\n#EXTINF:1,Same - Song\na.mp3\n#EXTINF:1,Same - Song\nb.mp3\n",
+                    {{"a.mp3", "A"}, {"b.mp3", "B"}},
+                    {{"Same - Song.mp3", "A"}, {"b.mp3", "B"}},
+                    NotRenamed("the new name exists", "b.mp3", "Same - Song.mp3"), 1, 2, false},
+        NotDoneCase{"PercentInTheNames",
+                    {},
+                    "#EXTM3U\n#EXTINF:1,100% Pure - Song\n50%off.mp3\n",
+                    {{"50off.mp3", "other"}},
+                    {{"50off.mp3", "other"}},
+                    NotRenamed("not found", "50%off.mp3", "100% Pure - Song.mp3"), 1, 1, false},
+        NotDoneCase{"MissingFolder", {}, "#EXTM3U\n#EXTINF:1,Artist - Song\nnowhere/a.mp3\n", {}, {},
+                    NotRenamed("not found", "nowhere/a.mp3", "Artist - Song.mp3"), 1, 1, false},
+        // sonvia-cmd takes * and ? as they stand (on Windows such a path gets no command).
+        NotDoneCase{"WildcardPath",
+                    {"-f"},
+                    "#EXTM3U\n#EXTINF:1,Artist - Song\n*.mp3\n#EXTINF:1,Other - Song\n?.mp3\n",
+                    {{"x.mp3", "X"}, {"y.mp3", "Y"}},
+                    {{"x.mp3", "X"}, {"y.mp3", "Y"}},
+                    NotRenamed("not found", "*.mp3", "Artist - Song.mp3") +
+                        NotRenamed("not found", "?.mp3", "Other - Song.mp3"),
+                    2, 2, true}),
+    [](const testing::TestParamInfo<NotDoneCase>& info) { return std::string(info.param.name); });
+
+// A rename that changes only the letter case is a rename: sonvia-cmd carries it out;
+// Wine's cmd.exe does nothing and says nothing, and the check finds it.
+TEST(PlaylistMode, ACaseOnlyRenameIsCheckedLikeAnyOther) {
+  SKIP_WITHOUT_INTERPRETER();
+  ScopedTempDir dir;
+  const std::string playlist = "#EXTM3U\n#EXTINF:1,Artist - Song\nartist - song.mp3\n";
+  WriteFiles(dir, {{"list.m3u", playlist}, {"artist - song.mp3", "A"}});
+  const RunResult r = WithInterpreter(dir, {"-f", "list.m3u"});
+#ifdef _WIN32
+  EXPECT_EQ(r.exit_code, 1) << r.out;
+  EXPECT_EQ(AfterCountLine(r), NotRenamed("refused by the interpreter", "artist - song.mp3", "Artist - Song.mp3") +
+                                   NotDoneSummary(1, 1) + kGoodBye);
+#else
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(AfterCountLine(r), kGoodBye);
+  EXPECT_EQ(ReadFiles(dir), (Files{{"list.m3u", playlist}, {"Artist - Song.mp3", "A"}}));
+#endif
+}
+
+// Interpreters that end early, fail or leave work undone, whatever they say: the
+// folders tell what was done. The kept script then does the rest, nothing lost or
+// done twice.
+struct ForeignCase {
+  const char* name;
+  std::map<std::string, std::string> env;  // for fake_interpreter
+  bool comspec_false;                      // COMSPEC=/bin/false instead (POSIX)
+  std::vector<std::string> reasons;        // per entry, "" for done
+  const char* posix_summary_head;          // before "N of M ..." on POSIX
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.name; }
+
+class ForeignInterpreter : public testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignInterpreter, WhatItLeftUndoneIsNamedAndTheKeptScriptDoesTheRest) {
+  const ForeignCase& c = GetParam();
+#ifdef _WIN32
+  if (c.comspec_false) GTEST_SKIP() << "POSIX only";
+#endif
+  ScopedTempDir dir;
+  // One new name beyond ASCII, which the script holds in the interpreter's code page.
+  const auto title = [](int i) {
+    return std::string(i == 3 ? "Bände" : "Band") + " - Song " + std::to_string(i);
+  };
+  std::string playlist = "#EXTM3U\n";
+  Files before, done;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string n = std::to_string(i);
+    playlist += "#EXTINF:1," + title(i) + "\nt" + n + ".mp3\n";
+    before["t" + n + ".mp3"] = "contents " + n;
+    done[title(i) + ".mp3"] = "contents " + n;
+  }
+  WriteFiles(dir, before);
+  WriteFile(dir / "list.m3u", playlist);
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env["COMSPEC"] = c.comspec_false ? "/bin/false" : BuildProgram("fake_interpreter");
+  for (const auto& [name, value] : c.env) options.env[name] = value;
+  const RunResult r = testing_support::RunCaptured(BuildProgram("sonvia"), {"list.m3u"}, options);
+
+  std::string lines;
+  int not_done = 0;
+  Files after;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string n = std::to_string(i), reason = c.reasons[static_cast<std::size_t>(i - 1)];
+    if (reason.empty()) {
+      after[title(i) + ".mp3"] = "contents " + n;
+      continue;
+    }
+    ++not_done;
+    lines += ConsoleText(NotRenamed(reason, "t" + n + ".mp3", title(i) + ".mp3"));
+    after["t" + n + ".mp3"] = "contents " + n;
+  }
+  after["list.m3u"] = playlist;
+  if (not_done == 0 && std::string(c.posix_summary_head).empty()) {
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(AfterCountLine(r), kGoodBye);
+    EXPECT_EQ(ReadFiles(dir), after);
+    return;
+  }
+#ifdef _WIN32
+  const std::string head;
+#else
+  const std::string head = c.posix_summary_head;
+#endif
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_EQ(AfterCountLine(r), lines + head + NotDoneSummary(not_done, 4) + kGoodBye);
+  const std::optional<std::string> script = ReadFile(dir / "Kalvo.Bat");
+  ASSERT_TRUE(script.has_value()) << r.out;
+  after["Kalvo.Bat"] = *script;
+  EXPECT_EQ(ReadFiles(dir), after);
+
+  if (InterpreterMissing()) return;
+  const RunResult rest = RunKeptScript(dir);
+  done["list.m3u"] = playlist;
+  done["Kalvo.Bat"] = *script;
+  EXPECT_EQ(ReadFiles(dir), done) << rest.out << rest.err;
+}
+
+const std::vector<std::string> kAllEnded(4, "the interpreter ended");
+
+INSTANTIATE_TEST_SUITE_P(
+    Interpreters, ForeignInterpreter,
+    testing::Values(
+        // SIGKILL after two renames (on Windows: terminated with status 9).
+        ForeignCase{"KilledAfterTwoRenames",
+                    {{"SONVIA_FAKE_RENAMES", "2"}, {"SONVIA_FAKE_END", "kill"}},
+                    false,
+                    {"", "", "the interpreter ended", "the interpreter ended"},
+                    "Command interpreter ended by signal 9 - "},
+        ForeignCase{"EndsWithOneHavingDoneNothing",
+                    {{"SONVIA_FAKE_RENAMES", "0"}, {"SONVIA_FAKE_END", "exit:1"}}, false, kAllEnded, ""},
+        ForeignCase{"ComspecBinFalse", {}, true, kAllEnded, ""},
+        // It ended as if all were well, with three renames not done.
+        ForeignCase{"StopsEarlyWithZero",
+                    {{"SONVIA_FAKE_RENAMES", "1"}},
+                    false,
+                    {"", "refused by the interpreter", "refused by the interpreter", "refused by the interpreter"},
+                    ""},
+        // Every rename is on disk: a status of 1 alone is no failure (cmd.exe's is that
+        // of its last command).
+        ForeignCase{"EveryRenameDoneThoughItEndsWithOne", {{"SONVIA_FAKE_END", "exit:1"}}, false, {"", "", "", ""},
+                    ""}),
+    [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
+
+// --- Two runs, one folder ------------------------------------------------------------
+
+// A second run while the first one's interpreter runs its script: started by a slow
+// interpreter of the first, before it hands the script to the real one. The second
+// run must leave the first one's script alone and say why.
+TEST(PlaylistMode, ASecondRunNeverTakesTheScriptOfARunningOne) {
+  SKIP_WITHOUT_INTERPRETER();
+  ScopedTempDir dir;
+  const std::string list = "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n";
+  const std::string other = "#EXTM3U\n#EXTINF:1,Other - Song\nb.mp3\n";
+  WriteFiles(dir, {{"list.m3u", list}, {"other.m3u", other}, {"a.mp3", "A"}, {"b.mp3", "B"}});
+  RunOptions options;
+  options.cwd = dir.path();
+  options.env["COMSPEC"] = BuildProgram("fake_interpreter");
+  options.env["SONVIA_FAKE_FIRST"] = BuildProgram("sonvia");
+  options.env["SONVIA_FAKE_FIRST_ARG"] = "other.m3u";
+  options.env["SONVIA_FAKE_THEN"] = *testing_support::DefaultInterpreter();
+  const RunResult r = testing_support::RunCaptured(BuildProgram("sonvia"), {"list.m3u"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\r\n" + kHeldByAnotherRun + "\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("first run ended with 1"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFiles(dir),
+            (Files{{"list.m3u", list}, {"other.m3u", other}, {"Artist - Song.mp3", "A"}, {"b.mp3", "B"}}));
+}
+
+#ifdef _WIN32
+// True under Wine, which shows a Unix symbolic link as a plain file.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Makes the Unix symbolic link `link` to `target` in `dir`, by Wine's start of a Unix
+// program.
+bool MakeUnixLink(const std::string& dir, const std::string& target, const std::string& link) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string command_line = "ln -s " + target + " " + link;
+  if (!CreateProcessA("Z:\\bin\\ln", command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &startup,
+                      &process))
+    return false;
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  // Wine does not wait for a Unix program: the link is there when it shows.
+  const std::string path = dir + "\\" + link;
+  for (int i = 0; i < 500; ++i) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
+// Under Wine a Unix link named like the script shows as the file it leads to: when
+// that is a script a preview left, the link is replaced by the new script, renamed
+// over it, and the file outside the folder stays.
+TEST(PlaylistMode, UnderWineALinkNamedLikeTheScriptIsReplacedNotFollowed) {
+  if (!UnderWine()) GTEST_SKIP() << "not under Wine";
+  const std::string outside = "@Echo Off\r\nren \"x.mp3\" \"An old, longer name than the new one.mp3\"\r\n";
+  const std::string list = "#EXTM3U\n#EXTINF:1,Artist - Song\na.mp3\n";
+  // A preview leaves the new script in the link's place; a run with the interpreter
+  // runs and deletes it.
+  for (const bool preview : {true, false}) {
+    ScopedTempDir dir;
+    WriteFiles(dir, {{"outside.bat", outside}, {"work/list.m3u", list}, {"work/a.mp3", "A"}});
+    ASSERT_TRUE(MakeUnixLink(dir / "work", "../outside.bat", "Kalvo.Bat"));
+    ASSERT_EQ(ReadFile(dir / "work\\Kalvo.Bat"), outside) << "no link made";
+    const RunResult r = preview ? Preview(dir / "work", {"list.m3u"}) : WithInterpreter(dir / "work", {"list.m3u"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(ReadFile(dir / "outside.bat"), outside) << preview;
+    const Files script = preview ? Files{{"Kalvo.Bat", "@Echo Off\r\nren \"a.mp3\" \"Artist - Song.mp3\"\r\n"}} : Files{};
+    Files expected = {{"list.m3u", list}, {preview ? "a.mp3" : "Artist - Song.mp3", "A"}};
+    expected.insert(script.begin(), script.end());
+    EXPECT_EQ(testing_support::Snapshot(dir / "work"), expected) << preview;
+  }
+}
+#endif
+
+#ifndef _WIN32
+// A run of sonvia that goes on while the test does something else; its output goes
+// to `out_file`.
+class BackgroundRun {
+ public:
+  BackgroundRun(const std::string& dir, const std::vector<std::string>& args, const std::string& out_file) {
+    std::vector<std::string> argv_strings{BuildProgram("sonvia")};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Without COMSPEC: the sonvia-cmd beside sonvia.
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::string_view(*e).substr(0, 8) != "COMSPEC=") envp.push_back(*e);
+    envp.push_back(nullptr);
+    started_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~BackgroundRun() {
+    if (started_ && !waited_) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  bool started() const { return started_; }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool started_ = false, waited_ = false;
+};
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 1000; ++i) {
+    if (std::filesystem::exists(path)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// A second run while the first one is still reading its playlist (from a pipe that the
+// test feeds): the first one's script is held from its creation.
+TEST(PlaylistMode, ASecondRunDuringTheScanOfAnotherLeavesItsScriptAlone) {
+  SKIP_WITHOUT_INTERPRETER();
+  ScopedTempDir dir;
+  const std::string other = "#EXTM3U\n#EXTINF:1,Other - Song\nb.mp3\n";
+  WriteFiles(dir, {{"work/other.m3u", other}, {"work/a.mp3", "A"}, {"work/b.mp3", "B"}});
+  ASSERT_EQ(mkfifo((dir / "work/list.m3u").c_str(), 0600), 0);
+  BackgroundRun first(dir / "work", {"list.m3u"}, dir / "first.out");
+  ASSERT_TRUE(first.started());
+  {
+    std::ofstream feed(dir / "work/list.m3u", std::ios::binary);  // opened once the run reads
+    feed << "#EXTM3U\n" << std::flush;
+    ASSERT_TRUE(WaitForFile(dir / "work/Kalvo.Bat"));
+    const RunResult second = Preview(dir / "work", {"other.m3u"});
+    EXPECT_EQ(second.exit_code, 1) << second.out;
+    EXPECT_NE(second.out.find("\r\n" + kHeldByAnotherRun + "\r\n"), std::string::npos) << second.out;
+    feed << "#EXTINF:1,Artist - Song\na.mp3\n";
+  }
+  EXPECT_EQ(first.Wait(), 0) << ReadFile(dir / "first.out").value_or("");
+  EXPECT_EQ(ReadFile(dir / "work/Artist - Song.mp3"), "A");
+  EXPECT_EQ(ReadFile(dir / "work/b.mp3"), "B");
+  EXPECT_FALSE(std::filesystem::exists(dir / "work/Kalvo.Bat"));
+}
+
+// A signal that ends the run during the scan (here a scan of /dev/zero, which never
+// ends) deletes the script it made: nothing is left to block the next run, and the run
+// ends by that signal.
+TEST(PlaylistMode, ASignalDuringTheScanLeavesNoScript) {
+  for (const auto& [name, number] : std::vector<std::pair<std::string, int>>{{"TERM", 15}, {"INT", 2}, {"HUP", 1}}) {
+    ScopedTempDir dir;
+    RunOptions options;
+    options.cwd = dir.path();
+    options.env["COMSPEC"] = "";
+    const std::string command = "timeout --preserve-status -s " + name +
+                                " 0.3 \"$0\" /dev/zero >/dev/null; echo \"status $?\"; ls -A";
+    const RunResult r = testing_support::RunCaptured("/bin/sh", {"-c", command, BuildProgram("sonvia")}, options);
+    EXPECT_EQ(r.out, "status " + std::to_string(128 + number) + "\n") << name << r.err;
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{}) << name;
+  }
+}
+
+// Ctrl+C in a terminal during the scan: the console has its own handler there, which
+// gives the terminal back; both run, the script goes, and the run ends by the signal.
+TEST(PlaylistMode, CtrlCInATerminalDuringTheScanLeavesNoScriptAndTheTerminalNormal) {
+  using testing_support::ShellQuoted;
+  if (!testing_support::TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  ScopedTempDir dir, out;
+  testing_support::TmuxSession tmux("trap true INT; cd " + ShellQuoted(dir.path()) + " && COMSPEC= " +
+                                        ShellQuoted(BuildProgram("sonvia")) + " /dev/zero; " +
+                                        testing_support::ExitCodeInto(out / "rc") +
+                                        testing_support::SttyInto(out / "stty") + " sleep 60",
+                                    80, 24);
+  ASSERT_TRUE(tmux.ok());
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return std::filesystem::exists(dir / "Kalvo.Bat"); }));
+  tmux.SendKeys({"C-c"});
+  ASSERT_TRUE(testing_support::WaitUntil([&] { return ReadFile(out / "stty").has_value(); })) << tmux.Capture();
+  EXPECT_EQ(std::atoi(ReadFile(out / "rc")->c_str()), 130);
+  EXPECT_TRUE(testing_support::NormalMode(*ReadFile(out / "stty"))) << *ReadFile(out / "stty");
+  EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{});
+}
+#endif
 
 // --- Names in many languages -------------------------------------------------------------
 
@@ -777,6 +1211,52 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Utf8Playlists,
                          [](const testing::TestParamInfo<Utf8PlaylistCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A path code page 437 cannot hold is written as the file's short name. The check
+// after the run knows each entry's short name too, so it judges the line by the file
+// it names: renamed, the run ends well; refused by cmd.exe (the new name is taken),
+// the rename is named, the script kept. Had it missed the short name, the refused one
+// would pass for done: the new name is there and the source is not to be seen.
+TEST(PlaylistMode, ARenameOfAFileNamedByItsShortNameIsCheckedByThatFile) {
+  SKIP_WITHOUT_INTERPRETER();
+  SKIP_UNLESS_437();
+  const std::string playlist = "#EXTM3U\r\n#EXTINF:1,Kino - Bände\r\nКино.mp3\r\n";
+  for (const bool taken : {false, true}) {
+    SCOPED_TRACE(taken ? "the new name taken" : "renamed");
+    ScopedTempDir dir;
+    Files before{{"list.m3u8", playlist}, {"Кино.mp3", "song"}};
+    if (taken) before["Kino - Bände.mp3"] = "other";
+    WriteFiles(dir, before);
+    // The path as the script holds it: the short name where there is one.
+    std::string path = "Кино.mp3";
+    if (const std::optional<std::u16string> short_path = platform::ShortPathName(platform::Utf16FromUtf8(dir / path))) {
+      const std::string full = platform::Utf8FromUtf16(*short_path);
+      path = full.substr(full.find_last_of("\\/") + 1);
+    }
+#ifdef _WIN32
+    ASSERT_NE(path, "Кино.mp3") << "no short name: the test shows nothing";
+#endif
+    const RunResult r = WithInterpreter(dir, {"list.m3u8"});
+    Files after = before;
+    if (!taken) {
+      EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+      EXPECT_EQ(AfterCountLine(r), kGoodBye) << r.err;
+      after.erase("Кино.mp3");
+      after["Kino - Bände.mp3"] = "song";
+      EXPECT_EQ(ReadFiles(dir), after);
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_EQ(AfterCountLine(r), ConsoleText("Not renamed (the new name exists): \"" + path + "\" -> \"Kino - Bände.mp3\"") +
+                                     "\r\n" + NotDoneSummary(1, 1) + kGoodBye)
+        << r.err;
+    const std::optional<std::string> script = ReadFile(dir / "Kalvo.Bat");
+    ASSERT_TRUE(script.has_value());
+    EXPECT_NE(script->find("ren \"" + path + "\" "), std::string::npos) << *script;
+    after["Kalvo.Bat"] = *script;
+    EXPECT_EQ(ReadFiles(dir), after);
+  }
+}
 
 // A playlist's name in Cyrillic reaches it, and so does one named without its ".m3u".
 TEST(PlaylistMode, APlaylistNamedInAnyScriptOpens) {

@@ -11,8 +11,10 @@
 // a run the contents are the same multiset, every file is in the folder it was in,
 // nothing outside the scratch folder changed (a sentinel folder lies beside it), no
 // file that no path line names changed, a file that changed its name carries the new
-// name of a ren line for it (never renamed twice), and the script is gone, or there
-// exactly when the run said so.
+// name of a ren line for it (never renamed twice), and the script is gone, or kept
+// exactly when the run says renames were not done (it then ends with 1): every ren
+// line whose file is still where and what it was is named, only ren lines of the
+// script are, and the kept script run again loses nothing.
 //
 // Directory mode: random folder trees (blanks, underscores, 255, control bytes, UTF-8,
 // dots, case twins, files and folders inside). After a run every file is there with
@@ -474,12 +476,6 @@ PlaylistRound MakePlaylistRound(Random& r) {
   return round;
 }
 
-bool HoldsScript(const Tree& tree) {
-  for (const auto& [name, bytes] : tree)
-    if (SameIgnoringAsciiCase(name, "Kalvo.Bat")) return true;
-  return false;
-}
-
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](char c) { return std::tolower(static_cast<unsigned char>(c)); });
   return text;
@@ -518,7 +514,8 @@ bool IsDeviceName(const std::string& name) {
 // Every file whose own path line got a ren line in the script ends under its new name,
 // where nothing else could stand in the way: no other ren line may reach the file or
 // its new name (by holding either name, or a wildcard), no entry of its folder nor
-// other ren line has that name already, and no case twin makes its path ambiguous. On
+// other ren line has that name already (the script itself included, in the folder the
+// run is in), and no case twin makes its path ambiguous. On
 // Windows the script is read in the interpreter's code page, as cmd.exe reads it, and
 // only names Windows can hold are followed (no control character, none of < > : |, no
 // device name, no trailing blank or dot, within MAX_PATH).
@@ -552,6 +549,9 @@ void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, co
       const std::string in_folder = name.substr(folder.size(), name.find('/', folder.size()) - folder.size());
       clear = !SameIgnoringAsciiCase(in_folder, new_name) && Lower(in_folder) != old_name;
     }
+    // While the interpreter runs, the script is an entry of the folder the run is in:
+    // its name is taken there.
+    if (folder.empty() && SameIgnoringAsciiCase(new_name, "Kalvo.Bat")) clear = false;
     if (!clear) continue;
     const auto now = after.find(folder + new_name);
     EXPECT_TRUE(now != after.end() && now->second == before.at(file))
@@ -653,6 +653,65 @@ void ExpectNoFileRenamedTwice(const PlaylistRound& round, const std::map<std::st
   }
 }
 
+// The name of the script in `tree`, in any letter case, if one is there.
+std::optional<std::string> ScriptNameIn(const Tree& tree) {
+  for (const auto& [name, bytes] : tree)
+    if (SameIgnoringAsciiCase(name, "Kalvo.Bat")) return name;
+  return std::nullopt;
+}
+
+Tree WithoutScripts(Tree tree) {
+  for (auto it = tree.begin(); it != tree.end();)
+    it = SameIgnoringAsciiCase(it->first, "Kalvo.Bat") ? tree.erase(it) : std::next(it);
+  return tree;
+}
+
+// The (path, new name) pairs the run named as renames not done: the lines after the
+// count line (those before it are entries left out by the scan).
+std::set<std::pair<std::string, std::string>> NamedAsNotDone(const std::string& out) {
+  std::set<std::pair<std::string, std::string>> named;
+  const std::size_t count_line = out.find(" entries convertable!\r\n");
+  if (count_line == std::string::npos) return named;
+  for (const std::string& line : testing_support::SplitCrLf(out.substr(count_line))) {
+    if (!line.starts_with("Not renamed (")) continue;
+    const std::size_t path = line.find("): \"");
+    const std::size_t arrow = line.rfind("\" -> \"");
+    if (path == std::string::npos || arrow == std::string::npos || arrow < path) continue;
+    named.emplace(line.substr(path + 4, arrow - path - 4), line.substr(arrow + 6, line.size() - arrow - 7));
+  }
+  return named;
+}
+
+// A script's names as the console writes them (ConsoleText: on Windows, redirected, in
+// the interpreter's code page).
+std::pair<std::string, std::string> AsConsoleWrites(const std::pair<std::string, std::string>& names) {
+  return {testing_support::ConsoleText(names.first), testing_support::ConsoleText(names.second)};
+}
+
+// Every ren line of the kept script whose file is still where and what it was is
+// named as not done, and every line named is one of the script's. The script is read
+// as names, as cmd.exe reads it.
+void ExpectEveryRenameNotDoneNamed(const PlaylistRound& round, const std::string& script_bytes, const Tree& before,
+                                   const Tree& after, const std::string& out) {
+  const std::optional<std::string> script = tool::ScriptTextAsNames(script_bytes);
+  ASSERT_TRUE(script) << "the script is no text of the interpreter's code page:\n" << script_bytes;
+  const auto named = NamedAsNotDone(out);
+  const auto renames = RenameLines(*script);
+  std::set<std::pair<std::string, std::string>> lines;
+  for (const auto& pair : renames) lines.insert(AsConsoleWrites(pair));
+  for (const auto& pair : named) EXPECT_TRUE(lines.count(pair)) << "named, but no line of the script: " << Shown(pair.first);
+  for (const auto& [path, new_name] : renames) {
+    const auto target = round.target_of_line.find(path);
+    if (target == round.target_of_line.end()) continue;
+    const std::string& file = target->second;
+    if (file.substr(Folder(file).size()) == new_name) continue;  // renamed to its own name
+    const auto now = after.find(file);
+    if (now == after.end() || now->second != before.at(file)) continue;
+    EXPECT_TRUE(named.count(AsConsoleWrites({path, new_name}))) << Shown(file) << " was not renamed to " << Shown(new_name)
+                                               << ", and the run did not say so\n" << out << Shown(after);
+  }
+}
+
 // Adds to `renamed` the files whose names the run changed.
 void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   const PlaylistRound round = MakePlaylistRound(r);
@@ -692,22 +751,24 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
     EXPECT_EQ(after, before) << output << Shown(after);
     return;
   }
-  EXPECT_EQ(run.exit_code, 0) << output;
-  const bool kept = output.find("Kalvo.Bat kept") != std::string::npos;
-  EXPECT_EQ(HoldsScript(after), kept) << "the script is " << (kept ? "gone" : "still there") << "\n" << output << Shown(after);
+  // A rename not done keeps the script and ends the run with 1.
+  const bool not_done = run.out.find(" renames not done - ") != std::string::npos;
+  EXPECT_EQ(run.exit_code, not_done ? 1 : 0) << output;
+  const std::optional<std::string> kept_name = ScriptNameIn(after);
+  EXPECT_EQ(kept_name.has_value(), not_done) << "the script is " << (not_done ? "gone" : "still there") << "\n"
+                                              << output << Shown(after);
 
   Tree expected_before = before;
   if (round.kind == PlaylistRound::Kind::kLeftBehindScript) expected_before.erase(round.script_entry);
-  Tree after_files = after;
-  for (auto it = after_files.begin(); it != after_files.end();)
-    it = SameIgnoringAsciiCase(it->first, "Kalvo.Bat") ? after_files.erase(it) : std::next(it);
+  const Tree after_files = WithoutScripts(after);
   EXPECT_EQ(FileContents(after_files), FileContents(expected_before)) << "contents lost or added\n" << output << Shown(after);
   EXPECT_EQ(FolderOfEachContent(after_files), FolderOfEachContent(expected_before))
       << "a file left its folder\n" << output << Shown(after);
-  if (run.exit_code == 0 && output.find("nothing renamed") == std::string::npos)
+  if (output.find("Command interpreter not started") == std::string::npos)
     ExpectScriptCarriedOut(round, scratch.work, script, expected_before, after_files, output);
   if (!script.empty())
     ExpectNoFileRenamedTwice(round, short_targets, scratch.work, script, expected_before, after_files, output);
+  if (kept_name) ExpectEveryRenameNotDoneNamed(round, after.at(*kept_name), expected_before, after_files, run.out);
   for (const auto& [name, bytes] : expected_before) {
     if (name.back() != '/' && after_files.count(name) == 0) ++renamed;
     if (round.named.count(name) != 0) continue;
@@ -715,6 +776,18 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
     EXPECT_TRUE(now != after_files.end() && now->second == bytes)
         << "a file no path line names changed: " << Shown(name) << "\n" << output << Shown(after);
   }
+  if (!kept_name) return;
+
+  // The kept script, run again, does what it still can: nothing is lost or doubled.
+  RunOptions options;
+  options.cwd = scratch.work.string();
+  const RunResult again = testing_support::Run(*testing_support::DefaultInterpreter(), {"/c", *kept_name}, options);
+  const Tree rerun = WithoutScripts(TreeOf(scratch.work));
+  scratch.ExpectNothingBesideChanged();
+  EXPECT_EQ(FileContents(rerun), FileContents(expected_before)) << "the kept script lost or added contents\n"
+                                                                 << again.out << again.err << Shown(rerun);
+  EXPECT_EQ(FolderOfEachContent(rerun), FolderOfEachContent(expected_before))
+      << "the kept script moved a file out of its folder\n" << Shown(rerun);
 }
 
 TEST(PlaylistProperty, RandomPlaylistsLoseNothingAndRenameOnlyWhatTheyName) {
@@ -867,7 +940,9 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
   // The interpreter's messages, on the line of their folder.
   const RunResult run = RunSonvia(cwd, args, std::nullopt, true);
   const std::string output = run.out + run.err;
-  EXPECT_EQ(run.exit_code, 0) << output;
+  // A folder not renamed is marked on its line, and the run then ends with 1.
+  const std::string kNotRenamed = " - NOT RENAMED\r\n";
+  EXPECT_EQ(run.exit_code, run.out.find(kNotRenamed) != std::string::npos ? 1 : 0) << output;
   scratch.ExpectNothingBesideChanged();
   const Tree after = TreeOf(scratch.work);
   EXPECT_EQ(FileContents(after), FileContents(before)) << "contents lost or added\n" << output << Shown(after);
@@ -897,8 +972,8 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
       continue;
     }
     // Each folder has its line, "old -> converted  Res=", and ends under the converted
-    // name unless the line says why not: skipped, or a message of the interpreter's
-    // (a move it refused) before the figures.
+    // name unless the line says why not: skipped, or marked as not renamed (after the
+    // interpreter's message about the move it refused).
     const std::optional<std::string> old_seen = ToolName(old_name), new_seen = ToolName(new_name);
     if (!old_seen || !new_seen) continue;
     const std::string converted = tool::ConvertDirectoryName(*old_seen, static_cast<uint8_t>(replacement));
@@ -914,7 +989,7 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
     // What follows "Res=": the rest of the line, or through the figures, which may come
     // after lines of the interpreter's.
     const std::size_t from = at + head.size();
-    const std::size_t end = run.out.find(run.out.compare(from, 3, " - ") == 0 ? "\r\n" : " (dos)\r\n", from);
+    const std::size_t end = run.out.find(run.out.compare(from, 3, " - ") == 0 ? "\r\n" : " (dos)", from);
     const std::string rest = run.out.substr(from, end == std::string::npos ? end : run.out.find("\r\n", end) - from);
     const std::string line = Shown(head.substr(2) + rest);
     const std::string skipped = " - SKIPPED (";
@@ -926,16 +1001,17 @@ void CheckDirectoryRound(Random& r, const std::string& label, int& renamed) {
     } else if (const std::string figures = "0 (io)/0 (dos)"; rest == figures) {
       EXPECT_EQ(Shown(*new_seen), Shown(converted)) << "not renamed as its line says: " << line << "\n"
                                                     << output << Shown(after);
-    } else if (rest.ends_with(figures) && !std::isdigit(static_cast<unsigned char>(rest[rest.size() - figures.size() - 1]))) {
-      EXPECT_TRUE(new_name == old_name || *new_seen == converted)
-          << Shown(old_name) << " became " << Shown(new_name) << "\n" << output;
+    } else if (const std::string marked = figures + " - NOT RENAMED";
+               rest.ends_with(marked) &&
+               (rest.size() == marked.size() || !std::isdigit(static_cast<unsigned char>(rest[rest.size() - marked.size() - 1])))) {
+      EXPECT_EQ(new_name, old_name) << "renamed although marked: " << line << "\n" << output;
     } else {
       ADD_FAILURE() << "figures other than 0 though the interpreter is there: " << line << "\n" << output;
     }
   }
 
   const RunResult again = RunSonvia(cwd, args, std::nullopt);
-  EXPECT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_EQ(again.exit_code, again.out.find(kNotRenamed) != std::string::npos ? 1 : 0) << again.out << again.err;
   EXPECT_EQ(TreeOf(scratch.work), after) << "a second run changed something\n" << again.out << again.err;
 }
 
