@@ -552,6 +552,9 @@ void ExpectScriptCarriedOut(const PlaylistRound& round, const fs::path& work, co
     // While the interpreter runs, the script is an entry of the folder the run is in:
     // its name is taken there.
     if (folder.empty() && SameIgnoringAsciiCase(new_name, "Kalvo.Bat")) clear = false;
+    // Wine's cmd.exe leaves a rename in letter case only undone, which the run names
+    // (ExpectEveryRenameNotDoneNamed holds it to that).
+    if (kWindows && SameIgnoringAsciiCase(new_name, file.substr(folder.size()))) clear = false;
     if (!clear) continue;
     const auto now = after.find(folder + new_name);
     EXPECT_TRUE(now != after.end() && now->second == before.at(file))
