@@ -598,25 +598,31 @@ std::optional<std::string> PathInWork(const fs::path& work, const std::string& l
 }
 
 // On Windows a path the script's code page lacks is written as its file's short name:
-// the short form of each path line that has one, as the run finds it in `work`, and
-// the file the line was written for. Empty elsewhere.
-std::map<std::string, std::string> ShortPathTargets(const PlaylistRound& round, const fs::path& work) {
-  std::map<std::string, std::string> targets;
-  if (!kWindows) return targets;
+// the short form of each line of the playlist that names a file, as the run finds it
+// in `work`, and the line. Empty elsewhere.
+std::map<std::string, std::string> LinesOfShortPaths(const PlaylistRound& round, const fs::path& work) {
+  std::map<std::string, std::string> lines;
+  if (!kWindows) return lines;
   const testing_support::ScopedCurrentDir here(NameBytes(work));
-  for (const auto& [line, file] : round.target_of_line) {
-    if (!platform::IsWellFormedUtf8(line)) continue;
-    if (const std::optional<std::u16string> short_path = platform::ShortPathName(platform::Utf16FromUtf8(line)))
-      targets[platform::Utf8FromUtf16(*short_path)] = file;
+  std::string line;
+  for (const char c : round.playlist + "\n") {
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!line.empty() && platform::IsWellFormedUtf8(line))
+      if (const std::optional<std::u16string> short_path = platform::ShortPathName(platform::Utf16FromUtf8(line)))
+        lines.emplace(platform::Utf8FromUtf16(*short_path), line);
+    line.clear();
   }
-  return targets;
+  return lines;
 }
 
 // A file that changed its name carries the new name of a ren line whose path names it,
 // its own path line, its short form, or another spelling of it: a file renamed a second
 // time (by an entry whose path is the new name of an earlier one) carries a name that
 // no line for it gave it.
-void ExpectNoFileRenamedTwice(const PlaylistRound& round, const std::map<std::string, std::string>& short_targets,
+void ExpectNoFileRenamedTwice(const PlaylistRound& round, const std::map<std::string, std::string>& short_paths,
                               const fs::path& work, const std::string& script_bytes, const Tree& before,
                               const Tree& after, const std::string& output) {
   const std::optional<std::string> script = tool::ScriptTextAsNames(script_bytes);
@@ -630,15 +636,15 @@ void ExpectNoFileRenamedTwice(const PlaylistRound& round, const std::map<std::st
     if (file.back() == '/' || now == now_named.end() || now->second == file) continue;
     const std::string new_name = now->second.substr(Folder(now->second).size());
     const bool given = std::any_of(renames.begin(), renames.end(), [&](const auto& rename) {
-      const auto& [path, name] = rename;
+      const auto& [written, name] = rename;
+      const auto long_form = short_paths.find(written);
+      const std::string& path = long_form != short_paths.end() ? long_form->second : written;
       const auto target = round.target_of_line.find(path);
-      const auto short_target = short_targets.find(path);
       const std::optional<std::string> reached = PathInWork(work, path);
       // Where names may hold "\\", the interpreter may have read it either way.
       std::string file_parts = file;
       std::replace(file_parts.begin(), file_parts.end(), '\\', '/');
       if (!(target != round.target_of_line.end() && target->second == file) &&
-          !(short_target != short_targets.end() && short_target->second == file) &&
           !(reached && SameIgnoringAsciiCase(*reached, file_parts)))
         return false;
       if (!kWindows) return name == new_name;
@@ -722,7 +728,7 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   Make(scratch.work, round.files);
   const Tree before = TreeOf(scratch.work);
   ASSERT_EQ(before, round.files) << label << ": the files could not be made:\n" << Shown(before);
-  const std::map<std::string, std::string> short_targets = ShortPathTargets(round, scratch.work);
+  const std::map<std::string, std::string> short_paths = LinesOfShortPaths(round, scratch.work);
   SCOPED_TRACE(label + ", arguments " + testing::PrintToString(round.args) + ", playlist " +
                testing::PrintToString(round.playlist));
 
@@ -770,7 +776,7 @@ void CheckPlaylistRound(Random& r, const std::string& label, int& renamed) {
   if (output.find("Command interpreter not started") == std::string::npos)
     ExpectScriptCarriedOut(round, scratch.work, script, expected_before, after_files, output);
   if (!script.empty())
-    ExpectNoFileRenamedTwice(round, short_targets, scratch.work, script, expected_before, after_files, output);
+    ExpectNoFileRenamedTwice(round, short_paths, scratch.work, script, expected_before, after_files, output);
   if (kept_name) ExpectEveryRenameNotDoneNamed(round, after.at(*kept_name), expected_before, after_files, run.out);
   for (const auto& [name, bytes] : expected_before) {
     if (name.back() != '/' && after_files.count(name) == 0) ++renamed;
