@@ -1,4 +1,5 @@
 // The open every file object shares, over the backend's raw calls.
+#include "platform/errors.h"
 #include "platform/file_faults.h"
 #include "platform/raw_file.h"
 
@@ -10,7 +11,7 @@ RawFile::Handle RawFile::OpenByName(const std::string& name, OpenMode mode, uint
   if (name.empty()) {
     // Standard input is no regular file of a name, and nothing can be written to "".
     if (mode != OpenMode::kRead) {
-      code = 2;
+      code = dos::kFileNotFound;
       return kNoHandle;
     }
     return OpenStandardInput(code);

@@ -69,8 +69,9 @@ std::optional<Str255> HoldLeftBehindScripts(HeldFiles& held) {
     file->Assign(name);
     file->ResetHeld();
     const uint16_t code = platform::TakeIoError();
-    if (code == 2 || code == 3) continue;  // gone since the listing: not in the way
-    if (code == 32) return CreateError(kHeldByAnotherRun);
+    // Gone since the listing: not in the way.
+    if (code == platform::dos::kFileNotFound || code == platform::dos::kPathNotFound) continue;
+    if (code == platform::dos::kSharingViolation) return CreateError(kHeldByAnotherRun);
     // A link, a folder, a device, or a file that cannot be read: not known to be ours.
     if (code != 0 || !IsLeftBehindScript(*file)) return CreateError(kInTheWay);
     held.push_back(std::move(file));
@@ -120,7 +121,8 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& s
     script.RewriteHeld(held.empty() ? nullptr : held.front().get());
     const uint16_t code = toolbox::LastIoError();
     // Another run made or took the name since it was looked at.
-    if (code == 32 || code == 80) return Fatal(CreateError(kHeldByAnotherRun));
+    if (code == platform::dos::kSharingViolation || code == platform::dos::kFileExists)
+      return Fatal(CreateError(kHeldByAnotherRun));
     if (code != 0) return Fatal(CreateError());
   }
   // An interrupted scan leaves nothing that would block the next run.
