@@ -37,7 +37,8 @@ extern uint16_t io_error;  // the pending code; only errors.cpp changes it
 
 // The error of the last failed file or directory operation, 0 when none. While it is
 // non-zero and unread, every further file operation but naming does nothing.
-uint16_t TakeIoError();               // returns the pending code and clears it
+// The platform's one name for reading and clearing it: the pending code, then 0.
+uint16_t TakeIoError();
 // Inline, as every line a text file reads or writes asks it first.
 inline bool IoErrorPending() { return detail::io_error != 0; }
 void RaiseIoError(uint16_t code);     // records `code` unless one is already pending

@@ -101,16 +101,16 @@ Str255 CountLine() {
 ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& script) {
   platform::TextFile playlist;
   playlist.Assign(playlist_name);
-  if (toolbox::LastIoError() != 0) return Fatal("File access error: " + playlist_name);
+  if (platform::TakeIoError() != 0) return Fatal("File access error: " + playlist_name);
   playlist.Reset();
-  if (toolbox::LastIoError() != 0) return Fatal("File open error: " + playlist_name);
+  if (platform::TakeIoError() != 0) return Fatal("File open error: " + playlist_name);
   // Where the interpreter reads a code page of its own, the playlist's encoding is
   // decided here, once, before the scan, and its lines are written in that code page.
   const ScopedScriptEncoding encoding(playlist_name);
   if (!encoding.ok()) return Fatal("File read error: " + playlist_name);
 
   script.Assign(kScriptName);
-  if (toolbox::LastIoError() != 0) return Fatal(Str255("File access error: ") + kScriptMessageName);
+  if (platform::TakeIoError() != 0) return Fatal(Str255("File access error: ") + kScriptMessageName);
   {
     // A left-behind script is replaced by renaming the new one over it, never deleted
     // or emptied through its name: where a link shows as a plain file (under Wine) the
@@ -119,7 +119,7 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& s
     if (const std::optional<Str255> error = HoldLeftBehindScripts(held)) return Fatal(*error);
     if (!held.empty()) script.Assign(held.front()->name());
     script.RewriteHeld(held.empty() ? nullptr : held.front().get());
-    const uint16_t code = toolbox::LastIoError();
+    const uint16_t code = platform::TakeIoError();
     // Another run made or took the name since it was looked at.
     if (code == platform::dos::kSharingViolation || code == platform::dos::kFileExists)
       return Fatal(CreateError(kHeldByAnotherRun));

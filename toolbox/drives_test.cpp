@@ -176,11 +176,11 @@ TEST(IsShortFileNameTest, LengthPointAndCharacters) {
 class FileRoutinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::TakeIoError();
+    LastIoError();
     platform::ClearFileFaults();
   }
   void TearDown() override {
-    platform::TakeIoError();
+    LastIoError();
     platform::ClearFileFaults();
   }
   ScopedTempDir dir_;

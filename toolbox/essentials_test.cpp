@@ -85,7 +85,7 @@ TEST_F(NarrowConsoleTest, FollowsTheConsoleWidth) { EXPECT_EQ(TitleLine("A").len
 class ExistenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::TakeIoError();
+    LastIoError();
     WriteFile(dir_ / "song.mp3", "x");
     WriteFile(dir_ / "list.m3u", "x");
     MakeDir(dir_ / "Music");
