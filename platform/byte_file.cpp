@@ -34,7 +34,7 @@ std::size_t ByteFile::Read(char* data, std::size_t size) {
     RaiseIoError(dos::kNotOpenForInput);
     return 0;
   }
-  if (const uint16_t code = FileFaults::Hit('r')) {
+  if (const uint16_t code = FileFaultFor(FileOperation::kRead)) {
     RaiseIoError(code);
     return 0;
   }

@@ -6,7 +6,7 @@
 namespace platform {
 
 RawFile::Handle RawFile::OpenByName(const std::string& name, OpenMode mode, uint16_t& code, Sharing sharing) {
-  code = FileFaults::Hit('o');
+  code = FileFaultFor(FileOperation::kOpen);
   if (code != 0) return kNoHandle;
   if (name.empty()) {
     // Standard input is no regular file of a name, and nothing can be written to "".

@@ -70,7 +70,9 @@ struct TextFile::Impl {
 
   // The checks before a line is read or written: false, with the code raised, when it
   // must not be. Where nothing is amiss, one glance.
-  bool LineMayBe(Mode wanted) { return (!IoErrorPending() && mode == wanted && !FileFaults::planned) || Check(wanted); }
+  bool LineMayBe(Mode wanted) {
+    return (!IoErrorPending() && mode == wanted && !FileFaultsInstalled()) || Check(wanted);
+  }
   bool LineMayBeRead() { return LineMayBe(Mode::kRead); }
   bool LineMayBeWritten() { return LineMayBe(Mode::kWrite); }
   __attribute__((noinline, cold)) bool Check(Mode wanted) {
@@ -80,7 +82,7 @@ struct TextFile::Impl {
       RaiseIoError(reading ? dos::kNotOpenForInput : dos::kNotOpenForOutput);
       return false;
     }
-    if (const uint16_t code = FileFaults::Hit(reading ? 'r' : 'w')) {
+    if (const uint16_t code = FileFaultFor(reading ? FileOperation::kRead : FileOperation::kWrite)) {
       RaiseIoError(code);
       return false;
     }

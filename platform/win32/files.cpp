@@ -143,7 +143,7 @@ std::vector<std::string> EntriesNamedLike(std::string_view name) {
 
 void OpenStandardOutput() {
   if (IoErrorPending()) return;
-  if (const uint16_t code = FileFaults::Hit('o')) {
+  if (const uint16_t code = FileFaultFor(FileOperation::kOpen)) {
     RaiseIoError(code);
     return;
   }
