@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "platform/clock.h"
-#include "platform/virtual/installed.h"
+#include "platform/virtual/scoped_install.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/file_faults.h"
-#include "platform/virtual/installed.h"
+#include "platform/virtual/scoped_install.h"
 
 namespace platform {
 

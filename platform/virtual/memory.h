@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/memory.h"
-#include "platform/virtual/installed.h"
+#include "platform/virtual/scoped_install.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // disk, a failed query and one of many terabytes can be shown (header only).
 #pragma once
 
-#include "platform/virtual/installed.h"
+#include "platform/virtual/scoped_install.h"
 #include "platform/volume.h"
 
 namespace platform {

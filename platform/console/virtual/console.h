@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
-#include "platform/virtual/installed.h"
+#include "platform/virtual/scoped_install.h"
 
 namespace platform {
 
