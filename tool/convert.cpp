@@ -425,6 +425,10 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   if (facts.nul) return left_out(LeftOut::kHoldsNul);
   if (const LeftOut reason = NamesNoFileToRename(path, facts, options); reason != LeftOut::kNone)
     return left_out(reason);
+  // A file renamed to the script's name would be the file the del after the run deletes
+  // (with an interpreter that replaces on rename), and cmd.exe refuses it anyway while
+  // the script runs: such a new name is never asked for, in whatever folder.
+  if (platform::EqualsIgnoringAsciiCase(name, kScriptName)) return left_out(LeftOut::kNamesTheScript);
   if (options.refuse_wildcards && facts.wildcard) return left_out(LeftOut::kHoldsWildcard);
   // "victim.mp3 " names victim.mp3 there, but its extension is "mp3 ".
   if (options.refuse_trailing_blank_or_dot && (path.back() == ' ' || path.back() == '.'))

@@ -215,6 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Artist - Song.mp3"},
         LeftOutCase{"Script", "#EXTINF:5,Artist - Song", "x.mp3\\KALVO.BAT", "f", LeftOut::kNamesTheScript,
                     "Artist - Song.BAT"},
+        // The new name the script's: the file would stand where the del after the run looks.
+        LeftOutCase{"NewNameIsTheScript", "#EXTINF:5,Kalvo", "song.mp3.Bat", "f", LeftOut::kNamesTheScript,
+                    "Kalvo.Bat"},
+        LeftOutCase{"NewNameIsTheScriptInAnyCaseAndFolder", "#EXTINF:5,kALVO", "sub/long-song.mp3.bAT", "f",
+                    LeftOut::kNamesTheScript, "kALVO.bAT"},
         LeftOutCase{"Folder", "#EXTINF:5,Artist - Song", "sub/x.mp3/..", "f", LeftOut::kNamesAFolder,
                     "Artist - Song3_.."},
         LeftOutCase{"EmptyTitle", "#EXTINF:5,", "x.mp3", "f", LeftOut::kEmptyName, ".mp3"},
