@@ -20,7 +20,6 @@
 #include "platform/utf16.h"
 #include "platform/utf8.h"
 #include "tool/batch_text.h"
-#include "tool/options.h"
 #include "tool/playlist.h"
 #include "tool/script_encoding.h"
 
@@ -689,12 +688,12 @@ bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
 bool IsRenameLine(std::string_view line) { return SplitRenameLine(line).has_value(); }
 
-ConvertOptions CurrentConvertOptions() {
+ConvertOptions ConvertOptionsFor(const Options& command_line) {
   ConvertOptions options;
-  options.force_rename = ForceRename;
-  options.use_underscores = UseUnderscores;
-  options.swap_artist_title = SwapArtistTitle;
-  options.strip_various = StripVarious;
+  options.force_rename = command_line.force_rename;
+  options.use_underscores = command_line.use_underscores;
+  options.swap_artist_title = command_line.swap_artist_title;
+  options.strip_various = command_line.strip_various;
   options.refuse_wildcards = platform::InterpreterExpandsWildcards();
   options.refuse_trailing_blank_or_dot = platform::kPathRules.drops_trailing_blanks_and_dots;
   options.refuse_hidden_names = platform::kPathRules.hides_dot_names;
@@ -798,7 +797,7 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   // Only a command the script holds creates a file.
   run.created.Add(put.folder_key, composed ? std::string_view(*composed) : put.name, put.other_folder_key);
-  ++RenameCount;
+  ++run.rename_count;
   return ScanFault::kNone;
 }
 

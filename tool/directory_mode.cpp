@@ -20,7 +20,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
-#include "tool/options.h"
 #include "toolbox/essentials.h"
 
 namespace tool {
@@ -354,11 +353,11 @@ class ServedRun {
   bool all_done_ = true;
 };
 
-// The conversion of `directory`; the message for FatalError when it cannot be entered
-// or read. `shown` is the directory's name in that message. `all_done` becomes false
-// when a move failed.
+// The conversion of `directory`, each member replaced by `replacement`; the message for
+// FatalError when it cannot be entered or read. `shown` is the directory's name in that
+// message. `all_done` becomes false when a move failed.
 std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, const std::string& shown,
-                                               bool& all_done) {
+                                               uint8_t replacement, bool& all_done) {
   const std::string saved = platform::CurrentDirectory();
   platform::ChangeDirectory(directory);
   // Never convert a directory other than the one meant.
@@ -371,7 +370,6 @@ std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, con
   if (platform::CanServe(interpreter)) served.emplace(interpreter);
   Listing listing = ReadCurrentDirectory(served.has_value());
   std::optional<Str255> fatal;
-  const uint8_t replacement = DirReplacementChar(UseUnderscores);
   if (listing.error != 0) {
     fatal = Str255("Directory \"" + shown + "\" cannot be read (DOS error " + std::to_string(listing.error) + ")");
   } else if (!served) {
@@ -389,17 +387,19 @@ std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, con
 
 }  // namespace
 
-DirectoryModeOutcome RunDirectoryMode(const std::string& directory) {
+DirectoryModeOutcome RunDirectoryMode(const Options& options) {
   DirectoryModeOutcome outcome;
+  const std::string& directory = options.target_name;
+  const uint8_t replacement = DirReplacementChar(options.use_underscores);
   if (directory.empty()) {
     platform::TheConsole().WriteLine("Directory \"\" does not exist using current directory");
     const std::string current = platform::CurrentDirectory();
-    outcome.fatal = ConvertSubdirectoryNames(current, current, outcome.all_done);
+    outcome.fatal = ConvertSubdirectoryNames(current, current, replacement, outcome.all_done);
     return outcome;
   }
   // A mistyped name must not convert the folders of wherever the user happens to be;
   // the name is taken as given, never cut: a cut one could name another directory.
-  outcome.fatal = ConvertSubdirectoryNames(directory, directory, outcome.all_done);
+  outcome.fatal = ConvertSubdirectoryNames(directory, directory, replacement, outcome.all_done);
   return outcome;
 }
 
