@@ -77,7 +77,8 @@ constexpr PassTable kPassUnderscores = MakePassTable(true);
 // learns the name holds one. Runs of all other bytes are copied as they are.
 constexpr ByteSet PassStops(bool use_underscores) {
   return ByteSet::Where([use_underscores](uint8_t c) {
-    return PassReplacement(c, use_underscores) != c || !PassKeeps(c, use_underscores) || c >= 0xC2 || c == '%';
+    return PassReplacement(c, use_underscores) != c || !PassKeeps(c, use_underscores) ||
+           platform::kUtf8LeadBytes.Contains(c) || c == '%';
   });
 }
 
@@ -102,7 +103,7 @@ inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_
     const auto c = static_cast<uint8_t>(in[i]);
     // A whole UTF-8 character is kept as it is: removing one of its bytes (160 is a
     // common continuation byte) would corrupt the name.
-    if (c >= 0xC2) {
+    if (platform::kUtf8LeadBytes.Contains(c)) {
       if (const std::size_t len = platform::Utf8SequenceAt(in, i)) {
         std::memcpy(out + n, in.data() + i, len);
         n += len;

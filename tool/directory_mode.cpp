@@ -30,11 +30,9 @@ namespace {
 
 // Where the conversion must look at a byte: the members of DirBlankSet, and the bytes
 // that may lead a UTF-8 character, which is passed over whole. Folder names stop it
-// every few bytes, where a sixteen-byte search costs more than it saves (bench/
-// convert_bench: 447 ns against 276 ns for a name of 240 bytes), so it copies byte by
-// byte and looks up each in this set.
-constexpr platform::ByteSet kDirStops =
-    DirBlankSet | platform::ByteSet::Where([](uint8_t c) { return c >= 0xC2 && c <= 0xF4; });
+// every few bytes, where a sixteen-byte search costs more than it saves (measured in
+// bench/convert_bench), so it copies byte by byte and looks up each in this set.
+constexpr platform::ByteSet kDirStops = DirBlankSet | platform::kUtf8LeadBytes;
 
 }  // namespace
 
