@@ -88,7 +88,7 @@ constexpr ByteSet kPassStopsUnderscores = PassStops(true);
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
 // in.size(); `out` never runs ahead of `in`. Forced inline, as is PutBatchText: a call
-// per name for each costs the playlist bench a few per cent.
+// per name for each shows in bench/playlist_bench.sh (README, Performance).
 template <bool kUnderscores>
 inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_view in, char* out, bool& percent) {
   const PassTable& table = kUnderscores ? kPassUnderscores : kPassPlain;

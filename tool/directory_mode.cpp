@@ -30,8 +30,9 @@ namespace {
 
 // Where the conversion must look at a byte: the members of DirBlankSet, and the bytes
 // that may lead a UTF-8 character, which is passed over whole. Folder names stop it
-// every few bytes, where a sixteen-byte search costs more than it saves (measured in
-// bench/convert_bench), so it copies byte by byte and looks up each in this set.
+// every few bytes, where a sixteen-byte search costs more than it saves (bench/
+// convert_bench; the figures are in README, Performance), so it copies byte by byte
+// and looks up each in this set.
 constexpr platform::ByteSet kDirStops = DirBlankSet | platform::kUtf8LeadBytes;
 
 }  // namespace
@@ -241,12 +242,13 @@ constexpr std::size_t kServedWindow = 128;
 // the lines are completed in order as the answers come, so the console shows what one
 // start per move shows. A decision looks for the new name among the names of the
 // run's listing, kept in step with the moves answered: a look on disk would wait on
-// the directory's lock for each of the interpreter's moves (bench/directory_bench:
-// twice the time). So it first waits for the moves under way that create or vacate
-// that name. Where the file system may fold letter case, other bytes may name the
-// same entry: there the name is looked for on disk, and each move is answered before
-// the next folder is looked at. The interpreter ending early is never started again:
-// every later move is reported as not started, so nothing is moved twice.
+// the directory's lock for each of the interpreter's moves (bench/directory_bench;
+// the figures are in README, Performance). So it first waits for the moves under way
+// that create or vacate that name. Where the file system may fold letter case, other
+// bytes may name the same entry: there the name is looked for on disk, and each move
+// is answered before the next folder is looked at. The interpreter ending early is
+// never started again: every later move is reported as not started, so nothing is
+// moved twice.
 class ServedRun {
  public:
   // Starts the interpreter, which reads the current directory while the caller does.
