@@ -14,10 +14,12 @@ namespace tool {
 // The script, as created in the current directory.
 inline constexpr const char* kScriptName = "Kalvo.Bat";
 
-// What a scan counted: the lines it read, and the ren lines it wrote.
+// What a scan counted, for the count line.
 struct ScanCounts {
+  // One for each line after the header looked at as a possible entry (a path line is
+  // not; an empty playlist counts one).
   int32_t entries_read = 0;
-  int32_t rename_count = 0;
+  int32_t rename_count = 0;  // ren lines written
 };
 
 // How the scan ended.
