@@ -48,7 +48,7 @@ void PrintTo(const Case& c, std::ostream* os) {
       << testing::PrintToString(std::string(c.path)) << " -" << c.options;
 }
 
-// A row's name, for the test's name.
+// A row's name, for the test's name: every table of this file names its rows.
 template <typename Row>
 std::string RowName(const testing::TestParamInfo<Row>& info) {
   return info.param.name;
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"SmartRenamingSaysNo", "#EXTINF:5,A", "a\"b.mp3", "", LeftOut::kNone, ""},
         LeftOutCase{"PathTooLongNotForced", "#EXTINF:5,Artist - Song", kLongPath, "", LeftOut::kNone, ""},
         LeftOutCase{"WildcardForSonviaCmd", "#EXTINF:5,Artist - Song", "a?.mp3", "", LeftOut::kNone, ""}),
-    [](const testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.name); });
+    RowName<LeftOutCase>);
 
 TEST(NotRenamedLine, QuotesBothNamesWhole) {
   const std::string long_name(300, 'n');
@@ -498,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"UrlOfAnyLength", "#EXTINF:5,Artist - Song", kLongUrl, "f", LeftOut::kUrl, "Artist - Song.mpg"},
         // A URL that the rules do not select is passed over like any path.
         LeftOutCase{"UrlSmartRenamingSaysNo", "#EXTINF:5,A", "http://x.example/a.mp3", "", LeftOut::kNone, ""}),
-    [](const testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.name); });
+    RowName<LeftOutCase>);
 
 TEST(ExtensionOf, LastFourOrADotAndFour) {
   const std::pair<std::string_view, std::string_view> cases[] = {
@@ -730,7 +730,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         RunCase{"TheSameFileTwice", "f",
                 {Written("#EXTINF:1,Band - Intro", "01.mp3"), Written("#EXTINF:1,Other - Title", "01.mp3")}}),
-    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+    RowName<RunCase>);
 
 }  // namespace
 }  // namespace tool
