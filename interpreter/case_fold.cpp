@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/utf8.h"
 
 namespace sonvia_cmd {
@@ -96,14 +97,14 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
       continue;
     }
     for (std::size_t k = i; k < i + n; ++k)
-      if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
+      if (platform::AsciiLowerCase(a[k]) != platform::AsciiLowerCase(b[k])) return false;
   }
   return true;
 }
 
 void AppendCaseKey(std::string_view name, std::string& out) {
   if (IsAscii(name) || !platform::IsWellFormedUtf8(name)) {
-    for (const char c : name) out += FoldAscii(c);
+    for (const char c : name) out += platform::AsciiLowerCase(c);
     return;
   }
   for (std::size_t i = 0; i < name.size();) {
@@ -111,7 +112,7 @@ void AppendCaseKey(std::string_view name, std::string& out) {
       AppendUtf8(FoldCodePoint(platform::Utf8CodePoint(name, i, length)), out);
       i += length;
     } else {
-      out += FoldAscii(name[i++]);
+      out += platform::AsciiLowerCase(name[i++]);
     }
   }
 }

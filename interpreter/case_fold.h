@@ -1,9 +1,11 @@
 // Letter case as the file systems that ignore it see it. exFAT, FAT long names and NTFS
 // take two names for one when they are equal under Unicode's simple case folding, so
 // the twin check folds a well-formed UTF-8 name that way; a name that is not UTF-8 is
-// bytes of some code page, of which only the ASCII letters can be told. Both rules come
-// from one table (case_folding_table.h, made from the Unicode data): the ASCII fold,
-// and the word-at-a-time form of it, are derived from its ASCII rows.
+// bytes of some code page, of which only the ASCII letters can be told. The Unicode rule
+// is one table (case_folding_table.h, made from the Unicode data); the ASCII rule is the
+// platform's (platform/ascii.h, by which it finds names and variables), and the
+// word-at-a-time form of it is derived from that. The tests check that the table's rows
+// below U+0080 are that rule.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <string_view>
 
 #include "interpreter/case_folding_table.h"
+#include "platform/ascii.h"
 
 namespace sonvia_cmd {
 
@@ -23,9 +26,7 @@ namespace case_fold_detail {
 
 constexpr std::array<char, 128> AsciiFoldTable() {
   std::array<char, 128> table{};
-  for (unsigned c = 0; c < 128; ++c) table[c] = static_cast<char>(c);
-  for (std::size_t i = 0; i < case_folding::kCount && case_folding::kFrom[i] < 128; ++i)
-    table[case_folding::kFrom[i]] = static_cast<char>(case_folding::kTo[i]);
+  for (unsigned c = 0; c < 128; ++c) table[c] = platform::AsciiLowerCase(static_cast<char>(c));
   return table;
 }
 
@@ -53,18 +54,14 @@ constexpr bool IsOneRun(const std::array<char, 128>& table, AsciiRun run) {
 
 }  // namespace case_fold_detail
 
-// The fold of each ASCII byte, from the table's rows below U+0080.
+// The fold of each ASCII byte: platform::AsciiLowerCase, as a table the word form is
+// derived from.
 inline constexpr std::array<char, 128> kAsciiFold = case_fold_detail::AsciiFoldTable();
 inline constexpr case_fold_detail::AsciiRun kAsciiFoldRun = case_fold_detail::AsciiRunOf(kAsciiFold);
 static_assert(case_fold_detail::IsOneRun(kAsciiFold, kAsciiFoldRun),
               "the ASCII fold is no longer one run of letters: FoldAsciiWord needs another form");
 
-inline char FoldAscii(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b < 128 ? kAsciiFold[b] : c;
-}
-
-// Eight bytes, all below 0x80, each folded as FoldAscii folds it.
+// Eight bytes, all below 0x80, each folded as platform::AsciiLowerCase folds it.
 inline std::uint64_t FoldAsciiWord(std::uint64_t w) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   // The high bit of each byte: set from `first` on, and from past `last` on.
@@ -74,7 +71,8 @@ inline std::uint64_t FoldAsciiWord(std::uint64_t w) {
   return w + (in_run >> 7) * kAsciiFoldRun.delta;
 }
 
-// ASCII letters compared without regard to case; every other byte as it is.
+// platform::EqualsIgnoringAsciiCase a word at a time: ASCII letters compared without
+// regard to case, every other byte as it is.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // Appends the case key of `name` to `out`: a well-formed UTF-8 name with every

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/ascii.h"
+
 namespace sonvia_cmd {
 namespace {
 
@@ -28,13 +30,17 @@ TEST(CaseFoldTable, IsSortedAndFoldsOnceForAll) {
   EXPECT_STREQ(case_folding::kUnicodeVersion, "15.0.0");
 }
 
-// The ASCII fold is the table's rows below U+0080, byte for byte.
+// The ASCII fold, the platform's letter case, is the table's rows below U+0080, byte
+// for byte, and leaves every other byte as it is.
 TEST(CaseFoldAscii, IsTheTableBelow128) {
-  for (char32_t c = 0; c < 128; ++c) EXPECT_EQ(static_cast<char32_t>(kAsciiFold[c]), FoldCodePoint(c)) << int(c);
-  for (int b = 128; b < 256; ++b) EXPECT_EQ(FoldAscii(static_cast<char>(b)), static_cast<char>(b));
+  for (char32_t c = 0; c < 128; ++c) {
+    EXPECT_EQ(static_cast<char32_t>(platform::AsciiLowerCase(static_cast<char>(c))), FoldCodePoint(c)) << int(c);
+    EXPECT_EQ(kAsciiFold[c], platform::AsciiLowerCase(static_cast<char>(c))) << int(c);
+  }
+  for (int b = 128; b < 256; ++b) EXPECT_EQ(platform::AsciiLowerCase(static_cast<char>(b)), static_cast<char>(b));
 }
 
-// The word-at-a-time fold against FoldAscii: every ASCII byte in every place of a word,
+// The word-at-a-time fold against the byte fold: every ASCII byte in every place of a word,
 // among neighbours of every kind.
 TEST(CaseFoldAscii, WordFoldIsTheByteFoldInEveryPlace) {
   std::mt19937 random(11);
@@ -50,14 +56,15 @@ TEST(CaseFoldAscii, WordFoldIsTheByteFoldInEveryPlace) {
         unsigned char out[8];
         std::memcpy(out, &folded, 8);
         for (unsigned k = 0; k < 8; ++k)
-          ASSERT_EQ(static_cast<char>(out[k]), FoldAscii(static_cast<char>(bytes[k]))) << "byte " << c << " at " << place;
+          ASSERT_EQ(static_cast<char>(out[k]), platform::AsciiLowerCase(static_cast<char>(bytes[k])))
+              << "byte " << c << " at " << place;
       }
     }
   }
 }
 
-// EqualsIgnoringCase, which compares words, against a comparison byte by byte: every
-// pair of byte values in each place of a name longer than a word.
+// EqualsIgnoringCase, which compares words, against the platform's comparison byte by
+// byte: every pair of byte values in each place of a name longer than a word.
 TEST(CaseFoldAscii, EqualsIgnoringCaseIsTheByteComparison) {
   for (unsigned place : {0u, 7u, 8u, 12u}) {
     for (int x = 0; x < 256; ++x) {
@@ -65,9 +72,7 @@ TEST(CaseFoldAscii, EqualsIgnoringCaseIsTheByteComparison) {
         std::string a = "Artist - Song", b = "aRTIST - sONG";
         a[place] = static_cast<char>(x);
         b[place] = static_cast<char>(y);
-        bool expected = true;
-        for (std::size_t k = 0; k < a.size(); ++k) expected = expected && FoldAscii(a[k]) == FoldAscii(b[k]);
-        ASSERT_EQ(EqualsIgnoringCase(a, b), expected) << x << " " << y << " at " << place;
+        ASSERT_EQ(EqualsIgnoringCase(a, b), platform::EqualsIgnoringAsciiCase(a, b)) << x << " " << y << " at " << place;
       }
     }
   }

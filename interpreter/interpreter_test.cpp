@@ -41,18 +41,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     text.replace(at, from.size(), to);
 }
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path != nullptr ? path : "";
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    const std::string candidate = std::string(rest.substr(0, colon)) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-  }
-  return "";
-}
-
 ts::RunOptions InDir(const std::string& dir) {
   ts::RunOptions options;
   options.cwd = dir;
@@ -73,7 +61,7 @@ Outcome RunSonviaCmd(const std::string& dir, const std::vector<std::string>& arg
 // Wine's cmd.exe, with a prefix of its own beside the build's bin directory, made once.
 const std::string& Wine() {
   static const std::string wine = [] {
-    const std::string found = FindOnPath("wine");
+    const std::string found = ts::ProgramOnPath("wine");
     if (found.empty()) return found;
     const std::string prefix = fs::weakly_canonical(ts::BinDir() + "/../wineprefix-interpreter").string();
     setenv("WINEPREFIX", prefix.c_str(), 1);

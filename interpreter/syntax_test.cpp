@@ -9,6 +9,7 @@ namespace sonvia_cmd {
 namespace {
 
 struct NamesCase {
+  const char* name;  // what a failure names the row by
   std::string rest;
   std::vector<std::string> names;
   bool to_nul = false;
@@ -34,25 +35,27 @@ TEST_P(ParseArgumentsTable, SplitsNamesAndRedirection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseArgumentsTable,
-    testing::Values(NamesCase{" \"a b.mp3\" \"c d.mp3\"", {"a b.mp3", "c d.mp3"}},
-                    NamesCase{"\t a.mp3 \t b.mp3  ", {"a.mp3", "b.mp3"}},
-                    NamesCase{" \"x\"y.mp3\"", {"x", "y.mp3", ""}},  // a name ends at its closing quote
-                    NamesCase{" \"a.mp3\" \"open", {"a.mp3", "open"}},
-                    NamesCase{" \"\" b", {"", "b"}},
-                    NamesCase{" \"a&b|c<d>e^f\" x", {"a&b|c<d>e^f", "x"}},
-                    NamesCase{" kalvo.bat > nul", {"kalvo.bat"}, true},
-                    NamesCase{" kalvo.bat >NUL", {"kalvo.bat"}, true},
-                    NamesCase{" kalvo.bat>nul", {"kalvo.bat"}, true},
-                    NamesCase{" a>nul b", {"a", "b"}, true},
-                    NamesCase{" \"x > y\" > nul \"z\"", {"x > y", "z"}, true},
-                    NamesCase{std::string(40, ' ') + "\"long\"" + std::string(40, ' ') + "tail", {"long", "tail"}},
-                    NamesCase{" a > nulx", {}, false, true},
-                    NamesCase{" a > file", {}, false, true},
-                    NamesCase{" a >> nul", {}, false, true},
-                    NamesCase{" a & b", {}, false, true},
-                    NamesCase{" a | b", {}, false, true},
-                    NamesCase{" a < b", {}, false, true},
-                    NamesCase{" a^&b", {}, false, true}));
+    testing::Values(NamesCase{"QuotedNamesHoldingBlanks", " \"a b.mp3\" \"c d.mp3\"", {"a b.mp3", "c d.mp3"}},
+                    NamesCase{"TabsAndBlanksBetweenNames", "\t a.mp3 \t b.mp3  ", {"a.mp3", "b.mp3"}},
+                    NamesCase{"ANameEndsAtItsClosingQuote", " \"x\"y.mp3\"", {"x", "y.mp3", ""}},
+                    NamesCase{"AnUnclosedQuoteRunsToTheEnd", " \"a.mp3\" \"open", {"a.mp3", "open"}},
+                    NamesCase{"AnEmptyQuotedName", " \"\" b", {"", "b"}},
+                    NamesCase{"SpecialCharactersInsideQuotes", " \"a&b|c<d>e^f\" x", {"a&b|c<d>e^f", "x"}},
+                    NamesCase{"RedirectionToNul", " kalvo.bat > nul", {"kalvo.bat"}, true},
+                    NamesCase{"RedirectionToNulInCapitals", " kalvo.bat >NUL", {"kalvo.bat"}, true},
+                    NamesCase{"RedirectionToNulWithoutBlanks", " kalvo.bat>nul", {"kalvo.bat"}, true},
+                    NamesCase{"ANameAfterTheRedirection", " a>nul b", {"a", "b"}, true},
+                    NamesCase{"ARedirectionInQuotesIsAName", " \"x > y\" > nul \"z\"", {"x > y", "z"}, true},
+                    NamesCase{"LongRunsOfBlanks", std::string(40, ' ') + "\"long\"" + std::string(40, ' ') + "tail",
+                              {"long", "tail"}},
+                    NamesCase{"RedirectionToNulxIsRefused", " a > nulx", {}, false, true},
+                    NamesCase{"RedirectionToAFileIsRefused", " a > file", {}, false, true},
+                    NamesCase{"AppendingRedirectionIsRefused", " a >> nul", {}, false, true},
+                    NamesCase{"ACommandChainIsRefused", " a & b", {}, false, true},
+                    NamesCase{"APipeIsRefused", " a | b", {}, false, true},
+                    NamesCase{"InputRedirectionIsRefused", " a < b", {}, false, true},
+                    NamesCase{"ACaretEscapeIsRefused", " a^&b", {}, false, true}),
+    [](const testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.name); });
 
 TEST(SplitCommand, WordRestAndSilence) {
   CommandLine c = SplitCommand("  @ @REN \"a\" \"b\"");

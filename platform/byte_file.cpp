@@ -31,16 +31,16 @@ void ByteFile::Reset(Sharing sharing) {
 std::size_t ByteFile::Read(char* data, std::size_t size) {
   if (IoErrorPending()) return 0;
   if (!IsOpen()) {
-    RaiseIoError(104);
+    RaiseIoError(dos::kNotOpenForInput);
     return 0;
   }
-  if (const uint16_t code = FileFaults::Hit('r')) {
+  if (const uint16_t code = FileFaultFor(FileOperation::kRead)) {
     RaiseIoError(code);
     return 0;
   }
   const std::ptrdiff_t n = RawFile::Read(file_, data, size);
   if (n < 0) {
-    RaiseIoError(100);
+    RaiseIoError(dos::kDiskRead);
     return 0;
   }
   return static_cast<std::size_t>(n);
@@ -49,7 +49,7 @@ std::size_t ByteFile::Read(char* data, std::size_t size) {
 void ByteFile::Close() {
   if (IoErrorPending()) return;
   if (!IsOpen()) {
-    RaiseIoError(103);
+    RaiseIoError(dos::kFileNotOpen);
     return;
   }
   RawFile::Close(file_);

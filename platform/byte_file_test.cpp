@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/file_faults.h"
 #include "platform/text_file.h"
+#include "platform/virtual/file_faults.h"
 #include "tests/support/test_support.h"
 
 namespace platform {
@@ -19,14 +19,8 @@ using testing_support::WriteFile;
 
 class ByteFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TakeIoError();
-    ClearFileFaults();
-  }
-  void TearDown() override {
-    TakeIoError();
-    ClearFileFaults();
-  }
+  void SetUp() override { TakeIoError(); }
+  void TearDown() override { TakeIoError(); }
 
   // Everything `file` gives from here on, read in pieces of `piece` bytes.
   static std::string ReadRest(ByteFile& file, std::size_t piece) {
@@ -102,12 +96,13 @@ TEST_F(ByteFileTest, InjectedFaultsHitOpensAndReads) {
   WriteFile(dir_ / "there.bin", "xyz");
   ByteFile f;
   f.Assign(dir_ / "there.bin");
-  InjectFileFault('o', 1, 4);
+  ScopedFileFaults faults;
+  faults->Plan(FileOperation::kOpen, 1, dos::kTooManyOpenFiles);
   f.Reset();
   EXPECT_EQ(TakeIoError(), 4);
   f.Reset();
   ASSERT_EQ(TakeIoError(), 0);
-  InjectFileFault('r', 2, 100);
+  faults->Plan(FileOperation::kRead, 2, dos::kDiskRead);
   char byte;
   EXPECT_EQ(f.Read(&byte, 1), 1u);
   EXPECT_EQ(f.Read(&byte, 1), 0u);

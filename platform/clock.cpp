@@ -5,11 +5,11 @@
 
 namespace platform {
 namespace {
-Clock* installed = nullptr;
+std::unique_ptr<Clock> installed;
 }  // namespace
 
 ClockReading ReadClock() { return installed != nullptr ? installed->Read() : ReadSystemClock(); }
 
-Clock* InstallClock(Clock* clock) { return std::exchange(installed, clock); }
+std::unique_ptr<Clock> InstallClock(std::unique_ptr<Clock> clock) { return std::exchange(installed, std::move(clock)); }
 
 }  // namespace platform

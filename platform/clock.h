@@ -1,9 +1,10 @@
 // The local date and time. Each platform reads its own clock (one implementation file
-// per platform behind ReadSystemClock); a test may put a clock of its own in place,
-// such as the VirtualClock of platform/virtual/clock.h.
+// per platform behind ReadSystemClock); a test may install a clock of its own, such
+// as the VirtualClock of platform/virtual/clock.h.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -33,8 +34,8 @@ class Clock {
 };
 
 // Puts `clock` in place of the system clock (nullptr: the system clock again) and
-// gives back the one that was there. The caller keeps ownership and must restore the
-// old one before `clock` goes.
-Clock* InstallClock(Clock* clock);
+// gives back the one that was there. The platform owns what is installed, as
+// InstallConsole does.
+std::unique_ptr<Clock> InstallClock(std::unique_ptr<Clock> clock);
 
 }  // namespace platform

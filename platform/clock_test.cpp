@@ -46,14 +46,14 @@ TEST(ClockTest, AVirtualClockStandsInForItsLifeOnly) {
   const ClockReading first{2001, 3, 5, 1, 23, 59, 59, 0};
   const ClockReading second{1999, 12, 31, 5, 12, 0, 0, 50};
   {
-    VirtualClock outer(first);
+    ScopedVirtualClock outer(first);
     EXPECT_EQ(ReadClock(), first);
     {
-      VirtualClock inner(second);
+      ScopedVirtualClock inner(second);
       EXPECT_EQ(ReadClock(), second);
     }
     EXPECT_EQ(ReadClock(), first);
-    EXPECT_EQ(outer.reads(), 2);
+    EXPECT_EQ(outer->reads(), 2);
   }
   EXPECT_NE(ReadClock().year, 1999);
   EXPECT_NE(ReadClock().year, 2001);
@@ -63,15 +63,15 @@ TEST(ClockTest, AVirtualClockMovesThroughItsQueuedReadings) {
   const ClockReading a{2001, 3, 5, 1, 23, 59, 59, 99};
   const ClockReading b{2001, 3, 6, 2, 0, 0, 0, 0};
   const ClockReading c{2001, 3, 6, 2, 0, 0, 1, 0};
-  VirtualClock clock(a);
-  clock.Queue(b);
-  clock.Queue(c);
+  ScopedVirtualClock clock(a);
+  clock->Queue(b);
+  clock->Queue(c);
   EXPECT_EQ(ReadClock(), a);
   EXPECT_EQ(ReadClock(), b);
   EXPECT_EQ(ReadClock(), c);
   EXPECT_EQ(ReadClock(), c);  // the last one stays
-  clock.Queue(b);
-  clock.Set(a);  // drops what was queued
+  clock->Queue(b);
+  clock->Set(a);  // drops what was queued
   EXPECT_EQ(ReadClock(), a);
   EXPECT_EQ(ReadClock(), a);
 }

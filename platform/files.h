@@ -89,7 +89,7 @@ void PathAsInterpreted(std::string_view path_text, InterpretedPath& path);
 // Makes sure the process's standard output is open for writing (the console writes
 // its bytes there already; nothing is reopened). A failure leaves an I/O error
 // pending: 6 when standard output is closed, 5 when it is open for reading only
-// (POSIX). Counts as a file open for injected faults; does nothing
+// (POSIX). Counts as a file open for installed file faults; does nothing
 // while an error is pending.
 void OpenStandardOutput();
 

@@ -1,21 +1,24 @@
-// The free-memory figure of every platform: the faked one when a test set it, else
-// the backend's heap figures.
+// The free-memory figure of every platform: the installed FreeHeap's when a test put
+// one in place, else the backend's heap figures.
 #include <limits>
+#include <utility>
 
 #include "platform/memory.h"
 
 namespace platform {
 namespace {
-std::optional<int64_t> faked;
+std::unique_ptr<FreeHeap> installed;
 }  // namespace
 
 int64_t FreeHeapBytes() {
-  if (faked) return *faked;
+  if (installed != nullptr) return installed->Bytes();
   const uint64_t free = ReadHeapFigures().total_free;
   constexpr auto kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   return static_cast<int64_t>(free > kMax ? kMax : free);
 }
 
-void FakeFreeHeapBytes(std::optional<int64_t> bytes) { faked = bytes; }
+std::unique_ptr<FreeHeap> InstallFreeHeap(std::unique_ptr<FreeHeap> heap) {
+  return std::exchange(installed, std::move(heap));
+}
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 // The memory manager's heap figures, for the toolbox's report screens and its
-// free-memory figure. Each backend gives the nearest figures its allocator offers.
+// free-memory figure. Each backend gives the nearest figures its allocator offers; a
+// test may install a free figure of its own (platform/virtual/memory.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 namespace platform {
 
@@ -17,10 +18,19 @@ struct HeapFigures {
 // The figures at the moment of the call; all 0 where the allocator gives none.
 HeapFigures ReadHeapFigures();
 
-// The free bytes inside the heap (total_free above), or the faked figure while a test
-// has set one.
+// The free bytes inside the heap (total_free above), or the installed FreeHeap's
+// figure while a test has put one in place.
 int64_t FreeHeapBytes();
-// Test hook: FreeHeapBytes gives `bytes` from now on; nullopt gives back the heap's.
-void FakeFreeHeapBytes(std::optional<int64_t> bytes);
+
+class FreeHeap {
+ public:
+  virtual ~FreeHeap() = default;
+  virtual int64_t Bytes() = 0;
+};
+
+// Puts `heap` in place of the heap's own figure (nullptr: the heap's again) and gives
+// back the one that was there. The platform owns what is installed, as
+// InstallConsole does.
+std::unique_ptr<FreeHeap> InstallFreeHeap(std::unique_ptr<FreeHeap> heap);
 
 }  // namespace platform

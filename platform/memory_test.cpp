@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/virtual/memory.h"
+
 namespace platform {
 namespace {
 
@@ -16,13 +18,19 @@ TEST(HeapFigures, DescribeAHeapInUse) {
   EXPECT_LE(heap.largest_free, heap.total_free);
 }
 
-TEST(HeapFigures, TheFreeFigureCanBeFaked) {
+TEST(HeapFigures, AnInstalledFreeFigureStandsInForItsLifeOnly) {
   EXPECT_GE(FreeHeapBytes(), 0);
-  FakeFreeHeapBytes(10240);
-  EXPECT_EQ(FreeHeapBytes(), 10240);
-  FakeFreeHeapBytes(0);
-  EXPECT_EQ(FreeHeapBytes(), 0);
-  FakeFreeHeapBytes(std::nullopt);
+  {
+    ScopedFixedFreeHeap heap(10240);
+    EXPECT_EQ(FreeHeapBytes(), 10240);
+    heap->Set(0);
+    EXPECT_EQ(FreeHeapBytes(), 0);
+    {
+      ScopedFixedFreeHeap inner(-1);
+      EXPECT_EQ(FreeHeapBytes(), -1);
+    }
+    EXPECT_EQ(FreeHeapBytes(), 0);
+  }
   EXPECT_GE(FreeHeapBytes(), 0);
 }
 

@@ -63,7 +63,7 @@ uint16_t EraseHeld(Handle file, const std::string& name);
 void GuardAgainstInterrupt(Handle file, const std::string& name);
 void EndInterruptGuard();
 
-// The open of every file object, in one place: an injected open fault first (see
+// The open of every file object, in one place: an installed open fault first (see
 // file_faults.h), then the empty name, which is standard input for kRead and fails
 // with 2 otherwise, then Open.
 Handle OpenByName(const std::string& name, OpenMode mode, uint16_t& code,

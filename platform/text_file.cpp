@@ -42,7 +42,7 @@ struct TextFile::Impl {
       len = static_cast<std::size_t>(n);
       return true;
     }
-    if (n < 0) RaiseIoError(100);
+    if (n < 0) RaiseIoError(dos::kDiskRead);
     at_eof = true;
     return false;
   }
@@ -70,17 +70,19 @@ struct TextFile::Impl {
 
   // The checks before a line is read or written: false, with the code raised, when it
   // must not be. Where nothing is amiss, one glance.
-  bool LineMayBe(Mode wanted) { return (!IoErrorPending() && mode == wanted && !FileFaults::planned) || Check(wanted); }
+  bool LineMayBe(Mode wanted) {
+    return (!IoErrorPending() && mode == wanted && !FileFaultsInstalled()) || Check(wanted);
+  }
   bool LineMayBeRead() { return LineMayBe(Mode::kRead); }
   bool LineMayBeWritten() { return LineMayBe(Mode::kWrite); }
   __attribute__((noinline, cold)) bool Check(Mode wanted) {
     const bool reading = wanted == Mode::kRead;
     if (IoErrorPending()) return false;
     if (mode != wanted) {
-      RaiseIoError(reading ? 104 : 105);
+      RaiseIoError(reading ? dos::kNotOpenForInput : dos::kNotOpenForOutput);
       return false;
     }
-    if (const uint16_t code = FileFaults::Hit(reading ? 'r' : 'w')) {
+    if (const uint16_t code = FileFaultFor(reading ? FileOperation::kRead : FileOperation::kWrite)) {
       RaiseIoError(code);
       return false;
     }
@@ -97,7 +99,7 @@ struct TextFile::Impl {
 
   bool FlushBuffer() {
     const bool ok = RawFile::Write(file, buffer.data(), len);
-    if (!ok) RaiseIoError(101);
+    if (!ok) RaiseIoError(dos::kDiskWrite);
     len = 0;
     return ok;
   }
@@ -184,12 +186,12 @@ void TextFile::Reread() {
   if (IoErrorPending()) return;
   Impl& f = *impl_;
   if (f.mode == Mode::kClosed) {
-    RaiseIoError(103);
+    RaiseIoError(dos::kFileNotOpen);
     return;
   }
   if (f.mode == Mode::kWrite && !f.FlushBuffer()) return;
   if (!RawFile::Rewind(f.file)) {
-    RaiseIoError(100);
+    RaiseIoError(dos::kDiskRead);
     return;
   }
   f.mode = Mode::kRead;
@@ -201,7 +203,7 @@ void TextFile::EraseHeld() {
   if (IoErrorPending()) return;
   Impl& f = *impl_;
   if (f.mode == Mode::kClosed) {
-    RaiseIoError(103);
+    RaiseIoError(dos::kFileNotOpen);
     return;
   }
   if (f.guarded) EraseOnInterrupt(false);
@@ -246,7 +248,7 @@ bool TextFile::AtEnd() { return AtEndOfBytes() || impl_->buffer[impl_->pos] == k
 bool TextFile::AtEndOfBytes() {
   if (IoErrorPending()) return true;
   if (impl_->mode != Mode::kRead) {
-    RaiseIoError(104);
+    RaiseIoError(dos::kNotOpenForInput);
     return true;
   }
   return !impl_->Fill();
@@ -297,12 +299,12 @@ void TextFile::Close() {
   if (IoErrorPending()) return;
   Impl& f = *impl_;
   if (f.mode == Mode::kClosed) {
-    RaiseIoError(103);
+    RaiseIoError(dos::kFileNotOpen);
     return;
   }
   if (f.mode == Mode::kWrite) f.FlushBuffer();
   const bool writing = f.mode == Mode::kWrite;
-  if (!f.CloseFile() && writing) RaiseIoError(101);
+  if (!f.CloseFile() && writing) RaiseIoError(dos::kDiskWrite);
 }
 
 }  // namespace platform

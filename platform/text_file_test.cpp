@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
+#include "platform/virtual/file_faults.h"
 #include "tests/support/test_support.h"
 
 #ifndef _WIN32
@@ -26,14 +26,8 @@ using testing_support::WriteFile;
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TakeIoError();
-    ClearFileFaults();
-  }
-  void TearDown() override {
-    TakeIoError();
-    ClearFileFaults();
-  }
+  void SetUp() override { TakeIoError(); }
+  void TearDown() override { TakeIoError(); }
 
   // Reads every line the way the playlist scan does: a line, then the end test.
   std::vector<std::string> ReadAll(std::string_view bytes) {
@@ -212,7 +206,8 @@ TEST_F(TextFileTest, APreparedLineFailsOnlyWhenCommitted) {
     std::copy(line.begin(), line.end(), room);
     f.CommitLine(line.size());
   };
-  InjectFileFault('w', 2, 101);
+  ScopedFileFaults faults;
+  faults->Plan(FileOperation::kWrite, 2, dos::kDiskWrite);
   f.PrepareLine(10);  // never committed: not an operation
   put("one");
   EXPECT_EQ(TakeIoError(), 0);
@@ -400,13 +395,14 @@ TEST_F(TextFileTest, InjectedFaultsHitTheNthOperation) {
   TextFile f;
   f.Assign(path);
   f.Reset();
-  InjectFileFault('r', 2, 100);
+  ScopedFileFaults faults;
+  faults->Plan(FileOperation::kRead, 2, dos::kDiskRead);
   EXPECT_EQ(f.ReadLine(), "1");
   EXPECT_EQ(f.ReadLine(), "");
   EXPECT_EQ(TakeIoError(), 100);
   // A one-off fault: the failed read consumed nothing, the next one goes on.
   EXPECT_EQ(f.ReadLine(), "2");
-  InjectFileFault('w', 1, 101, /*sticky=*/true);
+  faults->Plan(FileOperation::kWrite, 1, dos::kDiskWrite, /*sticky=*/true);
   TextFile w;
   w.Assign(dir_ / "out.txt");
   w.Rewrite();

@@ -1,14 +1,20 @@
-// The volume figures of every platform: the faked ones when a test set them, else the
-// backend's query.
+// The volume figures of every platform: the installed Volume's when a test put one in
+// place, else the backend's query.
 #include "platform/volume.h"
+
+#include <utility>
 
 namespace platform {
 namespace {
-std::optional<VolumeFigures> faked;
+std::unique_ptr<Volume> installed;
 }  // namespace
 
-VolumeFigures CurrentVolumeFigures() { return faked ? *faked : detail::SystemVolumeFigures(); }
+VolumeFigures CurrentVolumeFigures() {
+  return installed != nullptr ? installed->Figures() : detail::SystemVolumeFigures();
+}
 
-void FakeVolumeFigures(std::optional<VolumeFigures> figures) { faked = figures; }
+std::unique_ptr<Volume> InstallVolume(std::unique_ptr<Volume> volume) {
+  return std::exchange(installed, std::move(volume));
+}
 
 }  // namespace platform

@@ -2,21 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/virtual/volume.h"
+
 namespace platform {
 namespace {
 
-TEST(VolumeTest, TheSystemAnswersForTheCurrentDirectoryUnlessFaked) {
+TEST(VolumeTest, TheSystemAnswersForTheCurrentDirectoryUnlessAnotherIsInstalled) {
   const VolumeFigures real = CurrentVolumeFigures();
   EXPECT_GT(real.total_bytes, 0);
   EXPECT_GE(real.free_bytes, 0);
   EXPECT_LE(real.free_bytes, real.total_bytes);
 
-  FakeVolumeFigures(VolumeFigures{1025, 5LL << 40});
-  EXPECT_EQ(CurrentVolumeFigures().free_bytes, 1025);
-  EXPECT_EQ(CurrentVolumeFigures().total_bytes, 5LL << 40);
-  FakeVolumeFigures(VolumeFigures{});  // a failed query
-  EXPECT_EQ(CurrentVolumeFigures().free_bytes, -1);
-  FakeVolumeFigures(std::nullopt);
+  {
+    ScopedFixedVolume volume(VolumeFigures{1025, 5LL << 40});
+    EXPECT_EQ(CurrentVolumeFigures().free_bytes, 1025);
+    EXPECT_EQ(CurrentVolumeFigures().total_bytes, 5LL << 40);
+    volume->Set(VolumeFigures{});  // a failed query
+    EXPECT_EQ(CurrentVolumeFigures().free_bytes, -1);
+  }
   EXPECT_EQ(CurrentVolumeFigures().total_bytes, real.total_bytes);
 }
 

@@ -22,10 +22,15 @@ cd "$root"
 # SONVIA_JOBS caps the parallel jobs (where others share the machine).
 jobs=${SONVIA_JOBS:-$(nproc)}
 
+# Whether this is a CI run is decided here, once (CI unset, "", 0, false, FALSE, False
+# or no is not), and handed down as SONVIA_CI=true or false: the package checks, the
+# tmux scripts and the test programs read that, never CI. A suite run by hand with
+# ctest is strict the same way with SONVIA_CI=true.
 case "${CI:-}" in
   "" | 0 | false | FALSE | False | no) ci=false ;;
   *) ci=true ;;
 esac
+export SONVIA_CI=$ci
 skipped=()
 # cannot_run WHAT: fails the run under CI; otherwise notes WHAT as skipped.
 cannot_run() {

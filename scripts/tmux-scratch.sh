@@ -1,14 +1,13 @@
 # Sourced by the scripts that run a program in a tmux pane of their own. Without tmux
 # it says what did not run ($not_run) and ends with 77, which ctest shows as skipped
-# (with CI set, where every tool is installed, with 1: a failure); otherwise it makes
+# (under CI, SONVIA_CI=true as scripts/test.sh sets it, where every tool is installed,
+# with 1: a failure); otherwise it makes
 # a scratch directory $work holding the server's socket $socket, both gone when the
 # script ends. The helpers below read the pane of the session $session.
 if ! command -v tmux >/dev/null; then
   echo "tmux is not installed: $not_run did not run."
-  case "${CI:-}" in
-    "" | 0 | false | FALSE | False | no) exit 77 ;;
-    *) exit 1 ;;
-  esac
+  if [ "${SONVIA_CI:-}" = true ]; then exit 1; fi
+  exit 77
 fi
 work=$(mktemp -d)
 socket="$work/tmux.sock"

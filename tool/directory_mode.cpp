@@ -91,9 +91,9 @@ Listing ReadCurrentDirectory(bool all_names) {
   platform::DirSearch search;
   // This mask admits directories and plain files, never hidden or system entries.
   bool found = search.First("*.*", platform::kAttrDirectory);
-  // 2 and 18: a directory with nothing in it, or nothing the mask admits.
+  // A directory with nothing in it, or nothing the mask admits.
   const uint16_t code = platform::DosError();
-  listing.error = found || code == 2 || code == 18 ? 0 : code;
+  listing.error = found || code == platform::dos::kFileNotFound || code == platform::dos::kNoMoreFiles ? 0 : code;
   for (; found; found = search.Next()) {
     const platform::DirEntry& entry = search.entry();
     // Files, "." and ".." and every name beginning with a dot are passed over.
@@ -362,7 +362,7 @@ std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, con
   platform::ChangeDirectory(directory);
   // Never convert a directory other than the one meant.
   if (const uint16_t code = toolbox::LastIoError(); code != 0) {
-    if (code != 5) return Str255("Directory \"" + shown + "\" does not exist");
+    if (code != platform::dos::kAccessDenied) return Str255("Directory \"" + shown + "\" does not exist");
     return Str255("Directory \"" + shown + "\" cannot be entered (DOS error " + std::to_string(code) + ")");
   }
   const std::string interpreter = platform::GetEnv("COMSPEC");

@@ -11,7 +11,6 @@
 #include "platform/files.h"
 #include "platform/utf8.h"
 #include "platform/virtual/console.h"
-#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
 
@@ -160,7 +159,7 @@ class DirectoryModeInProcess : public testing::Test {
   testing_support::ScopedEnv comspec_{"COMSPEC", dir_ / "no-such-interpreter"};
 
  private:
-  testing_support::ScopedVirtualConsole console_;
+  platform::ScopedVirtualConsole console_;
 };
 
 TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryIsKept) {

@@ -83,8 +83,9 @@ std::optional<Str255> HoldLeftBehindScripts(HeldFiles& held) {
     file->Assign(name);
     file->ResetHeld();
     const uint16_t code = platform::TakeIoError();
-    if (code == 2 || code == 3) continue;  // gone since the listing: not in the way
-    if (code == 32) return CreateError(kHeldByAnotherRun);
+    // Gone since the listing: not in the way.
+    if (code == platform::dos::kFileNotFound || code == platform::dos::kPathNotFound) continue;
+    if (code == platform::dos::kSharingViolation) return CreateError(kHeldByAnotherRun);
     // A link, a folder, a device, or a file that cannot be read: not known to be ours.
     if (code != 0 || !IsLeftBehindScript(*file)) return CreateError(kInTheWay);
     held.push_back(std::move(file));
@@ -115,16 +116,16 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name, const ConvertOptions&
                          platform::TextFile& script) {
   platform::TextFile playlist;
   playlist.Assign(playlist_name);
-  if (toolbox::LastIoError() != 0) return Fatal("File access error: " + playlist_name);
+  if (platform::TakeIoError() != 0) return Fatal("File access error: " + playlist_name);
   playlist.Reset();
-  if (toolbox::LastIoError() != 0) return Fatal("File open error: " + playlist_name);
+  if (platform::TakeIoError() != 0) return Fatal("File open error: " + playlist_name);
   // Where the interpreter reads a code page of its own, the playlist's encoding is
   // decided here, once, before the scan, and its lines are written in that code page.
   const ScopedScriptEncoding encoding(playlist_name);
   if (!encoding.ok()) return Fatal("File read error: " + playlist_name);
 
   script.Assign(kScriptName);
-  if (toolbox::LastIoError() != 0) return Fatal(Str255("File access error: ") + kScriptMessageName);
+  if (platform::TakeIoError() != 0) return Fatal(Str255("File access error: ") + kScriptMessageName);
   {
     // A left-behind script is replaced by renaming the new one over it, never deleted
     // or emptied through its name: where a link shows as a plain file (under Wine) the
@@ -133,9 +134,10 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name, const ConvertOptions&
     if (const std::optional<Str255> error = HoldLeftBehindScripts(held)) return Fatal(*error);
     if (!held.empty()) script.Assign(held.front()->name());
     script.RewriteHeld(held.empty() ? nullptr : held.front().get());
-    const uint16_t code = toolbox::LastIoError();
+    const uint16_t code = platform::TakeIoError();
     // Another run made or took the name since it was looked at.
-    if (code == 32 || code == 80) return Fatal(CreateError(kHeldByAnotherRun));
+    if (code == platform::dos::kSharingViolation || code == platform::dos::kFileExists)
+      return Fatal(CreateError(kHeldByAnotherRun));
     if (code != 0) return Fatal(CreateError());
   }
   // An interrupted scan leaves nothing that would block the next run.

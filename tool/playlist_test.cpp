@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/file_faults.h"
-#include "tests/support/scoped_console.h"
+#include "platform/virtual/console.h"
+#include "platform/virtual/file_faults.h"
 #include "tests/support/test_support.h"
 #include "tool/options.h"
 
@@ -36,7 +36,6 @@ class ScanTest : public testing::Test {
  protected:
   ScanTest() : cwd_(dir_.path()) { platform::TakeIoError(); }
   ~ScanTest() override {
-    platform::ClearFileFaults();
     platform::TakeIoError();
   }
 
@@ -157,7 +156,7 @@ TEST_F(ScanTest, EntriesSplitByARefillConvert) {
 // A path line longer than 255 characters gets no command; it is named whole, with the
 // name its own extension would have given.
 TEST_F(ScanTest, APathTooLongIsNamedWhole) {
-  testing_support::ScopedVirtualConsole console;
+  platform::ScopedVirtualConsole console;
   options_.force_rename = true;
   const std::string path = std::string(300, 'p') + ".mp3";
   const ScanOutcome outcome = Scan("#EXTM3U\n#EXTINF:1,Artist - Song\n" + path + "\n" + kSong + "\na.mp3\n");
@@ -299,7 +298,7 @@ TEST_F(ScanTest, OpenAndCreateErrors) {
 // that nothing half-written runs, and the run ends with the file's error.
 struct FaultCase {
   const char* name;
-  char kind;
+  platform::FileOperation operation;
   int nth;
   uint16_t code;
   const char* message;
@@ -307,12 +306,16 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr auto kRead = platform::FileOperation::kRead;
+constexpr auto kWrite = platform::FileOperation::kWrite;
+
 class ScanFaults : public ScanTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(ScanFaults, StopAndDeleteTheScript) {
   const FaultCase& c = GetParam();
   WriteFile("list.m3u", "#EXTM3U\n" + kSong + "\na.mp3\nplain\n" + kSong + "\na.mp3\n" + kSong + "\na.mp3\n");
-  platform::InjectFileFault(c.kind, c.nth, c.code);
+  platform::ScopedFileFaults faults;
+  faults->Plan(c.operation, c.nth, c.code);
   const ScanOutcome outcome = ScanFile("list.m3u");
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.fatal_message, c.message);
@@ -324,12 +327,12 @@ TEST_P(ScanFaults, StopAndDeleteTheScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     Injected, ScanFaults,
-    testing::Values(FaultCase{"ReadingTheHeader", 'r', 1, 100, "File read error: list.m3u"},
-                    FaultCase{"ReadingAnEntryLine", 'r', 2, 100, "File read error: list.m3u"},
-                    FaultCase{"ReadingAPathLine", 'r', 3, 100, "File read error: list.m3u"},
-                    FaultCase{"ReadingAPlainLine", 'r', 4, 100, "File read error: list.m3u"},
-                    FaultCase{"WritingTheFirstLine", 'w', 1, 101, "File write error: kalvo.bat"},
-                    FaultCase{"WritingARenLine", 'w', 3, 101, "File write error: kalvo.bat"}),
+    testing::Values(FaultCase{"ReadingTheHeader", kRead, 1, 100, "File read error: list.m3u"},
+                    FaultCase{"ReadingAnEntryLine", kRead, 2, 100, "File read error: list.m3u"},
+                    FaultCase{"ReadingAPathLine", kRead, 3, 100, "File read error: list.m3u"},
+                    FaultCase{"ReadingAPlainLine", kRead, 4, 100, "File read error: list.m3u"},
+                    FaultCase{"WritingTheFirstLine", kWrite, 1, 101, "File write error: kalvo.bat"},
+                    FaultCase{"WritingARenLine", kWrite, 3, 101, "File write error: kalvo.bat"}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32

@@ -14,8 +14,8 @@
 
 #include "platform/code_pages.h"
 #include "platform/errors.h"
-#include "platform/file_faults.h"
 #include "platform/utf16.h"
+#include "platform/virtual/file_faults.h"
 #include "tests/support/test_support.h"
 #include "tool/convert.h"
 
@@ -391,27 +391,27 @@ TEST(ScopedScriptEncoding, IsDecidedFromTheWholeFileForTheScanAlone) {
 TEST(ScopedScriptEncoding, ReadsNoFurtherThanTheAnswerNeeds) {
   testing_support::ScopedTempDir dir;
   testing_support::WriteFile(dir / "list.m3u", "#EXTM3U\n\xF6\n" + std::string(1 << 20, 'x'));
-  platform::InjectFileFault('r', 2, 100, true);
+  platform::ScopedFileFaults faults;
+  faults->Plan(platform::FileOperation::kRead, 2, 100, true);
   {
     const ScopedScriptEncoding encoding(dir / "list.m3u");
     EXPECT_TRUE(encoding.ok());
     ASSERT_NE(ActiveScriptEncoding(), nullptr);
     EXPECT_EQ(ActiveScriptEncoding()->playlist_code_page(), platform::AnsiCodePage());
   }
-  platform::ClearFileFaults();
 }
 
 TEST(ScopedScriptEncoding, AReadErrorIsTakenAndSaidSo) {
   testing_support::ScopedTempDir dir;
   testing_support::WriteFile(dir / "list.m3u", "#EXTM3U\n");
-  platform::InjectFileFault('r', 1, 100);
   {
+    platform::ScopedFileFaults faults;
+    faults->Plan(platform::FileOperation::kRead, 1, 100);
     const ScopedScriptEncoding encoding(dir / "list.m3u");
     EXPECT_FALSE(encoding.ok());
     EXPECT_FALSE(platform::IoErrorPending());
     EXPECT_EQ(ActiveScriptEncoding(), nullptr);
   }
-  platform::ClearFileFaults();
   const ScopedScriptEncoding missing(dir / "missing.m3u");
   EXPECT_FALSE(missing.ok());
   EXPECT_FALSE(platform::IoErrorPending());

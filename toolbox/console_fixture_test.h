@@ -8,11 +8,10 @@
 
 #include "platform/console.h"
 #include "platform/console/virtual/console.h"
-#include "tests/support/scoped_console.h"
 
 namespace toolbox::testing_console {
 
-using testing_support::ScopedVirtualConsole;
+using platform::ScopedVirtualConsole;
 
 class VirtualConsoleTest : public ::testing::Test {
  protected:

@@ -107,14 +107,14 @@ TEST(PackedDateTimeTest, DateAndTimeTexts) {
 }
 
 TEST(ClockTextsTest, OnTheLastSecondOfTheFifthOfMarch) {
-  platform::VirtualClock clock(kLastSecond);
+  platform::ScopedVirtualClock clock(kLastSecond);
   EXPECT_EQ(DateStr(), "05.03.2001");
   EXPECT_EQ(LongDateStr(), "Mo  5. M\x84rz 2001");
   EXPECT_EQ(TimeStr(), "23:59:58");
   EXPECT_EQ(PackedNow(), PackDateTime({2001, 3, 5, 23, 59, 59}));
   EXPECT_EQ(PackedNow(), 0x2A65BF7Du);
   EXPECT_EQ(SecondsSinceMidnight(), 86399.0);
-  clock.Set(At(2001, 3, 5, 1, 23, 59, 59, 50));
+  clock->Set(At(2001, 3, 5, 1, 23, 59, 59, 50));
   EXPECT_DOUBLE_EQ(SecondsSinceMidnight(), 86399.50001);
   EXPECT_EQ(TimeStr(), "23:59:58");
   EXPECT_EQ(PackedNow(), 0x2A65BF7Du);  // hundredths are not packed
@@ -142,9 +142,9 @@ TEST(ClockTextsTest, LongDateStrNamesEveryMonthAndWeekday) {
       {At(2001, 0, 5, 1, 0, 0, 0), "Mo  5.  2001"},
       {At(2001, 3, 5, 7, 0, 0, 0), "  5. M\x84rz 2001"},
   };
-  platform::VirtualClock clock(kLastSecond);
+  platform::ScopedVirtualClock clock(kLastSecond);
   for (const Case& c : cases) {
-    clock.Set(c.now);
+    clock->Set(c.now);
     EXPECT_EQ(LongDateStr(), c.text) << c.text;
   }
 }
@@ -160,9 +160,9 @@ TEST(ClockTextsTest, DateStrAndTimeStr) {
       {At(2024, 2, 29, 4, 9, 8, 9, 99), "29.02.2024", "09:08:08"},
       {At(2107, 10, 10, 1, 10, 10, 10), "10.10.2107", "10:10:10"},
   };
-  platform::VirtualClock clock(kLastSecond);
+  platform::ScopedVirtualClock clock(kLastSecond);
   for (const Case& c : cases) {
-    clock.Set(c.now);
+    clock->Set(c.now);
     EXPECT_EQ(DateStr(), c.date);
     EXPECT_EQ(TimeStr(), c.time);
   }
@@ -180,9 +180,9 @@ TEST(ClockTextsTest, SecondsSinceMidnight) {
       {At(2001, 3, 5, 1, 23, 59, 59, 99), 86399.99001},
       {At(2001, 3, 5, 1, 12, 0, 0, 0), 43200},
   };
-  platform::VirtualClock clock(kLastSecond);
+  platform::ScopedVirtualClock clock(kLastSecond);
   for (const Case& c : cases) {
-    clock.Set(c.now);
+    clock->Set(c.now);
     EXPECT_DOUBLE_EQ(SecondsSinceMidnight(), c.seconds) << c.seconds;
   }
 }
@@ -190,11 +190,11 @@ TEST(ClockTextsTest, SecondsSinceMidnight) {
 TEST(ClockTextsTest, DurationStrShowsTheHundredthsOfTheClock) {
   // The thousandth added to the hundredths keeps DurationStr's truncation from
   // losing one, in every second of an hour.
-  platform::VirtualClock clock(kLastSecond);
+  platform::ScopedVirtualClock clock(kLastSecond);
   for (uint16_t minute : {0, 1, 59}) {
     for (uint16_t second : {0, 29, 59}) {
       for (uint16_t h = 0; h < 100; ++h) {
-        clock.Set(At(2001, 3, 5, 1, 0, minute, second, h));
+        clock->Set(At(2001, 3, 5, 1, 0, minute, second, h));
         char expected[16];
         std::snprintf(expected, sizeof expected, "%02u:%02u.%02u", unsigned{minute}, unsigned{second}, unsigned{h});
         EXPECT_EQ(DurationStr(SecondsSinceMidnight()), expected);
@@ -206,10 +206,10 @@ TEST(ClockTextsTest, DurationStrShowsTheHundredthsOfTheClock) {
 TEST(ClockTextsTest, PackedNowTakesDateAndTimeFromOneReading) {
   // Were date and time read apart, midnight between the two readings would put
   // 00:00:00 on the day before.
-  platform::VirtualClock clock(At(2001, 3, 5, 1, 23, 59, 59, 99));
-  clock.Queue(At(2001, 3, 6, 2, 0, 0, 0, 0));
+  platform::ScopedVirtualClock clock(At(2001, 3, 5, 1, 23, 59, 59, 99));
+  clock->Queue(At(2001, 3, 6, 2, 0, 0, 0, 0));
   EXPECT_EQ(PackedNow(), PackDateTime({2001, 3, 5, 23, 59, 59}));
-  EXPECT_EQ(clock.reads(), 1);
+  EXPECT_EQ(clock->reads(), 1);
   EXPECT_EQ(PackedNow(), PackDateTime({2001, 3, 6, 0, 0, 0}));
 }
 

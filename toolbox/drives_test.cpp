@@ -19,13 +19,14 @@
 #include "platform/dir_search.h"
 #include "platform/environment.h"
 #include "platform/errors.h"
-#include "platform/file_faults.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/path_rules.h"
 #include "platform/virtual/console.h"
+#include "platform/virtual/file_faults.h"
+#include "platform/virtual/memory.h"
+#include "platform/virtual/volume.h"
 #include "platform/volume.h"
-#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 #include "toolbox/essentials.h"
 
@@ -56,11 +57,11 @@ TEST(FreeMemKBTest, KilobytesOfTheFreeHeapWithin16Bits) {
       {-65536, 0},
       {-1LL << 40, static_cast<uint16_t>(-2097088)},  // taken as the lowest 32-bit figure
   };
+  platform::ScopedFixedFreeHeap heap;
   for (const Case& c : cases) {
-    platform::FakeFreeHeapBytes(c.free_bytes);
+    heap->Set(c.free_bytes);
     EXPECT_EQ(FreeMemKB(), c.kb) << c.free_bytes;
   }
-  platform::FakeFreeHeapBytes(std::nullopt);
 }
 
 TEST(DiskKBTest, KilobytesRoundedUpWithin31Bits) {
@@ -80,15 +81,15 @@ TEST(DiskKBTest, KilobytesRoundedUpWithin31Bits) {
       {5LL << 40, 2147483647},                 // 5 TB
       {INT64_MAX, 2147483647},
   };
+  platform::ScopedFixedVolume volume;
   for (const Case& c : cases) {
-    platform::FakeVolumeFigures(platform::VolumeFigures{c.bytes, 7 * 1024});
+    volume->Set(platform::VolumeFigures{c.bytes, 7 * 1024});
     EXPECT_EQ(DiskFreeKB(), c.kb) << c.bytes;
     EXPECT_EQ(DiskSizeKB(), 7) << c.bytes;
-    platform::FakeVolumeFigures(platform::VolumeFigures{7 * 1024, c.bytes});
+    volume->Set(platform::VolumeFigures{7 * 1024, c.bytes});
     EXPECT_EQ(DiskSizeKB(), c.kb) << c.bytes;
     EXPECT_EQ(DiskFreeKB(), 7) << c.bytes;
   }
-  platform::FakeVolumeFigures(std::nullopt);
 }
 
 // The real volume, against what df says of it: the size exactly, the free space
@@ -175,14 +176,8 @@ TEST(IsShortFileNameTest, LengthPointAndCharacters) {
 // The open routines and the deletion, in a scratch directory of their own.
 class FileRoutinesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::TakeIoError();
-    platform::ClearFileFaults();
-  }
-  void TearDown() override {
-    platform::TakeIoError();
-    platform::ClearFileFaults();
-  }
+  void SetUp() override { LastIoError(); }
+  void TearDown() override { LastIoError(); }
   ScopedTempDir dir_;
   ScopedCurrentDir in_{dir_.path()};
 };
@@ -240,8 +235,9 @@ TEST_F(FileRoutinesTest, OpenFileSharedTriesTwiceAndForgetsOldErrors) {
       {"a missing file", "missing.bin", 0, false},
   };
   for (const Case& c : cases) {
-    platform::ClearFileFaults();
-    if (c.open_fault != 0) platform::InjectFileFault('o', 1, 32, c.open_fault < 0);
+    platform::ScopedFileFaults faults;
+    if (c.open_fault != 0)
+      faults->Plan(platform::FileOperation::kOpen, 1, platform::dos::kSharingViolation, c.open_fault < 0);
     platform::RaiseIoError(6);  // left over from earlier: thrown away
     platform::ByteFile file;
     EXPECT_EQ(OpenFileShared(file, c.name), c.open) << c.what;
@@ -358,7 +354,7 @@ class AskOutputFileNameTest : public FileRoutinesTest {
   }
 
  private:
-  std::optional<testing_support::ScopedVirtualConsole> console_;
+  std::optional<platform::ScopedVirtualConsole> console_;
 };
 
 TEST_F(AskOutputFileNameTest, TakesAnExistingFirstArgumentOrAsks) {

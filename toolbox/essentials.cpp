@@ -69,7 +69,7 @@ std::optional<std::string> DirectoryFullPath(std::string_view name) {
   std::optional<std::string> full;
   if (LastIoError() == 0) full = platform::CurrentDirectory();
   platform::ChangeDirectory(saved);
-  platform::TakeIoError();  // a failed return is not reported
+  LastIoError();  // a failed return is not reported
   return full;
 }
 

@@ -13,7 +13,8 @@ namespace toolbox {
 // The running program's file, absolute; set once by ToolboxStartup.
 extern Str255 ProgramPath;
 
-// Reads and clears the pending file error (0 when none).
+// Reads and clears the pending file error (0 when none): the toolbox's one name for
+// it (the platform's TakeIoError underneath); toolbox code reads no other.
 uint16_t LastIoError();
 // The result of the last directory search, program start or attribute change.
 uint16_t LastDosError();

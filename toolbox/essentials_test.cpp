@@ -9,7 +9,6 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/virtual/console.h"
-#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 #include "toolbox/essentials.h"
 
@@ -18,7 +17,7 @@ namespace {
 
 using testing_support::MakeDir;
 using testing_support::ScopedCurrentDir;
-using testing_support::ScopedVirtualConsole;
+using platform::ScopedVirtualConsole;
 using testing_support::ScopedEnv;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
@@ -85,7 +84,7 @@ TEST_F(NarrowConsoleTest, FollowsTheConsoleWidth) { EXPECT_EQ(TitleLine("A").len
 class ExistenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::TakeIoError();
+    LastIoError();
     WriteFile(dir_ / "song.mp3", "x");
     WriteFile(dir_ / "list.m3u", "x");
     MakeDir(dir_ / "Music");

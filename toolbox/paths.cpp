@@ -156,7 +156,7 @@ bool SearchProgram(Str255 name, Str255& result) {
     hit = SearchDirList(name, JoinedList({"C:\\DOS", "C:\\WINDOWS", "C:\\NWDOS", windir, nwdoscfg, "C:\\NWCLIENT",
                                           "C:\\OPENDOS"}));
   }
-  platform::TakeIoError();
+  LastIoError();
   if (hit.empty()) {
     result = name;
     return false;
@@ -166,12 +166,12 @@ bool SearchProgram(Str255 name, Str255& result) {
 }
 
 void MakeDirPath(Str255 path) {
-  platform::TakeIoError();
+  LastIoError();
   path += rules.separator;
   for (std::size_t i = 2; i <= path.length(); ++i) {
     if (path[i] != static_cast<uint8_t>(rules.separator)) continue;
     platform::MakeDirectory(WithSeparators(Str255(path.view().substr(0, i - 1))).view());
-    platform::TakeIoError();
+    LastIoError();
   }
 }
 

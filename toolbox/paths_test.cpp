@@ -250,7 +250,7 @@ class SearchProgramTest : public ::testing::Test {
  protected:
   SearchProgramTest() {
     ProgramPath = At("prog/sonvia.exe");
-    platform::TakeIoError();
+    LastIoError();
   }
   ~SearchProgramTest() override { ProgramPath = saved_program_; }
 

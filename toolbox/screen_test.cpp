@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "toolbox/console_fixture_test.h"
+#include "toolbox/essentials.h"
 
 namespace toolbox {
 namespace {
@@ -418,7 +419,7 @@ TEST_F(ScreenTest, RestoreScreenGivesBackColoursWindowCursorAndContents) {
 TEST_F(ScreenTest, UsePlainOutputReturnsWhenStandardOutputIsOpen) {
   platform::RaiseIoError(103);  // an old error is cleared, not reported
   UsePlainOutput();
-  EXPECT_EQ(platform::TakeIoError(), 0);
+  EXPECT_EQ(LastIoError(), 0);
   EXPECT_EQ(console_.output(), "");
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/virtual/console.h"
-#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 
 namespace toolbox {
@@ -139,7 +138,7 @@ class OnVirtualConsole : public testing::Test {
     scoped_.emplace(80, 25, attr);
     console_ = &**scoped_;
   }
-  std::optional<testing_support::ScopedVirtualConsole> scoped_;
+  std::optional<platform::ScopedVirtualConsole> scoped_;
   platform::VirtualConsole* console_ = nullptr;
 };
 

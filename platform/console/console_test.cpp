@@ -12,7 +12,6 @@
 
 #include "platform/console/backend.h"
 #include "platform/console/virtual/console.h"
-#include "tests/support/scoped_console.h"
 
 namespace platform {
 namespace {
@@ -126,7 +125,7 @@ TEST(ConsoleKeys, TheEndOfInputIsToldApartFromAKey26) {
 // console of the test program (its standard output is no terminal here), with a
 // tone sounding and without.
 TEST(ConsoleWaits, ASeriesOfWaitsTakesItsSum) {
-  testing_support::ScopedVirtualConsole keep;
+  platform::ScopedVirtualConsole keep;
   ASSERT_TRUE(SetupSystemConsole());
   struct Case {
     const char* name;

@@ -69,7 +69,7 @@ bool DirSearch::First(std::string_view pattern, uint8_t mask) {
   const std::string dir = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(pattern.substr(0, slash));
   const std::string_view last = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
   if (last.empty()) {
-    SetDosError(pattern.empty() ? 2 : 3);
+    SetDosError(pattern.empty() ? dos::kFileNotFound : dos::kPathNotFound);
     return false;
   }
   if (!HasWildcard(last)) {
@@ -77,12 +77,12 @@ bool DirSearch::First(std::string_view pattern, uint8_t mask) {
     const std::string path(pattern);
     struct stat st;
     if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) {
-      SetDosError(errno == ENOENT ? NotFoundCode(path) : DosCodeFromNative(errno, 2));
+      SetDosError(errno == ENOENT ? NotFoundCode(path) : DosCodeFromNative(errno, dos::kFileNotFound));
       return false;
     }
     const uint8_t attr = AttributesOf(last, st);
     if (!MaskAdmits(attr, mask)) {
-      SetDosError(2);
+      SetDosError(dos::kFileNotFound);
       return false;
     }
     entry_ = DirEntry{std::string(last), attr};
@@ -92,21 +92,21 @@ bool DirSearch::First(std::string_view pattern, uint8_t mask) {
   impl_->dir = opendir(dir.c_str());
   if (impl_->dir == nullptr) {
     // What is missing here is the directory: path not found.
-    const uint16_t code = DosCodeFromNative(errno, 3);
-    SetDosError(code == 2 ? 3 : code);
+    const uint16_t code = DosCodeFromNative(errno, dos::kPathNotFound);
+    SetDosError(code == dos::kFileNotFound ? dos::kPathNotFound : code);
     return false;
   }
   impl_->dir_fd = dirfd(impl_->dir);
   impl_->name_pattern = std::string(last);
   if (Next()) return true;
-  SetDosError(2);
+  SetDosError(dos::kFileNotFound);
   return false;
 }
 
 bool DirSearch::Next() {
   Impl& s = *impl_;
   if (s.dir == nullptr) {
-    SetDosError(18);
+    SetDosError(dos::kNoMoreFiles);
     return false;
   }
   while (const dirent* d = readdir(s.dir)) {
@@ -122,7 +122,7 @@ bool DirSearch::Next() {
   }
   closedir(s.dir);
   s.dir = nullptr;
-  SetDosError(18);
+  SetDosError(dos::kNoMoreFiles);
   return false;
 }
 

@@ -37,13 +37,13 @@ std::string CurrentDirectory() { return ReadCurrentDirectory().value_or("."); }
 void ChangeDirectory(std::string_view path) {
   if (IoErrorPending()) return;
   if (path.empty()) {
-    RaiseIoError(3);
+    RaiseIoError(dos::kPathNotFound);
     return;
   }
   if (chdir(std::string(path).c_str()) != 0) {
     // What is missing here is a directory: path not found.
-    const uint16_t code = DosCodeFromNative(errno, 3);
-    RaiseIoError(code == 2 ? 3 : code);
+    const uint16_t code = DosCodeFromNative(errno, dos::kPathNotFound);
+    RaiseIoError(code == dos::kFileNotFound ? dos::kPathNotFound : code);
   }
 }
 
@@ -86,12 +86,12 @@ std::string AbsolutePath(std::string_view path) {
 void MakeDirectory(std::string_view path) {
   if (IoErrorPending()) return;
   if (path.empty()) {
-    RaiseIoError(3);
+    RaiseIoError(dos::kPathNotFound);
     return;
   }
   if (mkdir(std::string(path).c_str(), 0777) != 0) {
     // A missing level on the way is "path not found" to DOS, not "file not found".
-    RaiseIoError(errno == ENOENT ? 3 : DosCodeFromNative(errno, 5));
+    RaiseIoError(errno == ENOENT ? dos::kPathNotFound : DosCodeFromNative(errno, dos::kAccessDenied));
   }
 }
 
@@ -99,25 +99,28 @@ void SetAttributes(std::string_view name, uint8_t attr) {
   const std::string path(name);
   struct stat st;
   if (path.empty() || lstat(path.c_str(), &st) != 0) {
-    SetDosError(path.empty() ? 2 : errno == ENOENT ? NotFoundCode(path) : DosCodeFromNative(errno, 5));
+    SetDosError(path.empty()       ? dos::kFileNotFound
+                : errno == ENOENT ? NotFoundCode(path)
+                                  : DosCodeFromNative(errno, dos::kAccessDenied));
     return;
   }
   // A symbolic link is a name of its own: nothing is changed through it. Its own
   // permissions have no say on Linux, so it counts as writable and cannot be made
   // read-only.
   if (S_ISLNK(st.st_mode)) {
-    SetDosError((attr & kAttrReadOnly) != 0 ? 5 : 0);
+    SetDosError((attr & kAttrReadOnly) != 0 ? dos::kAccessDenied : 0);
     return;
   }
   mode_t mode = st.st_mode & 07777;
   const mode_t wanted = (attr & kAttrReadOnly) != 0 ? mode & ~S_IWUSR : mode | S_IWUSR;
   // Unchanged is no change: nothing to ask, so another owner's file is no failure.
-  SetDosError(wanted == mode || chmod(path.c_str(), wanted) == 0 ? 0 : DosCodeFromNative(errno, 5));
+  SetDosError(wanted == mode || chmod(path.c_str(), wanted) == 0 ? 0 : DosCodeFromNative(errno, dos::kAccessDenied));
 }
 
 void EraseFile(std::string_view name) {
   if (IoErrorPending()) return;
-  if (name.empty() || unlink(std::string(name).c_str()) != 0) RaiseIoError(name.empty() ? 2 : DosCodeFromNative(errno, 5));
+  if (name.empty() || unlink(std::string(name).c_str()) != 0)
+    RaiseIoError(name.empty() ? dos::kFileNotFound : DosCodeFromNative(errno, dos::kAccessDenied));
 }
 
 bool EntryExists(std::string_view path) {
@@ -226,15 +229,15 @@ std::vector<std::string> EntriesNamedLike(std::string_view name) {
 
 void OpenStandardOutput() {
   if (IoErrorPending()) return;
-  if (const uint16_t code = FileFaults::Hit('o')) {
+  if (const uint16_t code = FileFaultFor(FileOperation::kOpen)) {
     RaiseIoError(code);
     return;
   }
   const int flags = fcntl(STDOUT_FILENO, F_GETFL);
   if (flags < 0) {
-    RaiseIoError(6);
+    RaiseIoError(dos::kInvalidHandle);
   } else if ((flags & O_ACCMODE) == O_RDONLY) {
-    RaiseIoError(5);
+    RaiseIoError(dos::kAccessDenied);
   }
 }
 

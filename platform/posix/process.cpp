@@ -29,7 +29,7 @@ int last_signal = 0;
 
 // The DOS code for a start that posix_spawn refused with `rc`.
 uint16_t StartFailureCode(int rc, const std::string& path) {
-  return rc == ENOENT ? NotFoundCode(path) : DosCodeFromNative(rc, 5);
+  return rc == ENOENT ? NotFoundCode(path) : DosCodeFromNative(rc, dos::kAccessDenied);
 }
 
 // Waits for `pid` to end; its exit status, or -1 when it died of a signal (its number
@@ -188,11 +188,11 @@ uint16_t ServedProgram::Start(std::string_view program, std::string_view argumen
   const std::string path(program);
   int ends[2];
   if (path.empty()) {
-    SetDosError(2);
-    return 2;
+    SetDosError(dos::kFileNotFound);
+    return dos::kFileNotFound;
   }
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    const uint16_t code = DosCodeFromNative(errno, 4);
+    const uint16_t code = DosCodeFromNative(errno, dos::kTooManyOpenFiles);
     SetDosError(code);
     return code;
   }

@@ -59,8 +59,8 @@ uint16_t Hold(int fd, const std::string& name) {
   do {
     rc = flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return errno == EWOULDBLOCK ? 32 : DosCodeFromNative(errno, 5);
-  return StillNamed(fd, name.c_str()) ? 0 : 32;
+  if (rc != 0) return errno == EWOULDBLOCK ? dos::kSharingViolation : DosCodeFromNative(errno, dos::kAccessDenied);
+  return StillNamed(fd, name.c_str()) ? 0 : dos::kSharingViolation;
 }
 
 }  // namespace
@@ -71,15 +71,15 @@ RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& 
     fd = ::open(name.c_str(), FlagsOf(mode) | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    if (ReadsRegularOnly(mode) && errno == ELOOP) code = 5;  // a symbolic link
-    else code = errno == ENOENT ? NotFoundCode(name) : DosCodeFromNative(errno, 5);
+    if (ReadsRegularOnly(mode) && errno == ELOOP) code = dos::kAccessDenied;  // a symbolic link
+    else code = errno == ENOENT ? NotFoundCode(name) : DosCodeFromNative(errno, dos::kAccessDenied);
     return kNoHandle;
   }
   struct stat st;
   const bool stated = fstat(fd, &st) == 0;
   if ((stated && S_ISDIR(st.st_mode)) || (ReadsRegularOnly(mode) && (!stated || !S_ISREG(st.st_mode)))) {
     ::close(fd);
-    code = 5;
+    code = dos::kAccessDenied;
     return kNoHandle;
   }
   if (IsHeld(mode)) {
@@ -95,7 +95,7 @@ RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& 
 RawFile::Handle RawFile::OpenStandardInput(uint16_t& code) {
   const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) {
-    code = DosCodeFromNative(errno, 6);
+    code = DosCodeFromNative(errno, dos::kInvalidHandle);
     return kNoHandle;
   }
   return fd;
@@ -228,15 +228,15 @@ uint16_t RawFile::RenameHeld(Handle file, const std::string& from, const std::st
   }
   const int err = errno;
   if (replaced != kNoHandle) ::close(static_cast<int>(replaced));
-  if (rc != 0) return err == EEXIST ? 80 : DosCodeFromNative(err, 5);
+  if (rc != 0) return err == EEXIST ? dos::kFileExists : DosCodeFromNative(err, dos::kAccessDenied);
   if (guarded_fd == static_cast<int>(file)) SetGuardedName(to);
   return 0;
 }
 
 uint16_t RawFile::EraseHeld(Handle file, const std::string& name) {
   const GuardedSignalsBlocked blocked;
-  if (!StillNamed(static_cast<int>(file), name.c_str())) return 2;
-  if (unlink(name.c_str()) != 0) return DosCodeFromNative(errno, 5);
+  if (!StillNamed(static_cast<int>(file), name.c_str())) return dos::kFileNotFound;
+  if (unlink(name.c_str()) != 0) return DosCodeFromNative(errno, dos::kAccessDenied);
   if (guarded_fd == static_cast<int>(file)) guarded_fd = -1;
   return 0;
 }

@@ -3,10 +3,6 @@
 
 namespace platform {
 
-VirtualClock::VirtualClock(const ClockReading& now) : now_(now), saved_(InstallClock(this)) {}
-
-VirtualClock::~VirtualClock() { InstallClock(saved_); }
-
 ClockReading VirtualClock::Read() {
   ++reads_;
   const ClockReading reading = now_;

@@ -1,21 +1,18 @@
-// The virtual clock of the tests: it stands in for the system clock for its own life
-// and gives the readings a test set, so date and time routines are checked on known
-// instants.
+// The virtual clock of the tests: installed in place of the system clock (through
+// ScopedVirtualClock, for the object's life), it gives the readings a test set, so
+// date and time routines are checked on known instants.
 #pragma once
 
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/virtual/scoped_install.h"
 
 namespace platform {
 
 class VirtualClock : public Clock {
  public:
-  // Installs itself, reading `now`, until it goes; then the clock before it is back.
-  explicit VirtualClock(const ClockReading& now);
-  ~VirtualClock() override;
-  VirtualClock(const VirtualClock&) = delete;
-  VirtualClock& operator=(const VirtualClock&) = delete;
+  explicit VirtualClock(const ClockReading& now) : now_(now) {}
 
   // Gives the current reading, then moves on to the next queued one, if any.
   ClockReading Read() override;
@@ -31,8 +28,10 @@ class VirtualClock : public Clock {
  private:
   ClockReading now_;
   std::deque<ClockReading> queued_;
-  Clock* saved_;
   int reads_ = 0;
 };
+
+// A virtual clock in place of the clock in use for the object's life.
+using ScopedVirtualClock = ScopedInstall<VirtualClock, &InstallClock>;
 
 }  // namespace platform

@@ -33,25 +33,25 @@ bool DirSearch::First(std::string_view pattern, uint8_t mask) {
   impl_->mask = mask;
   const std::size_t sep = pattern.find_last_of("\\/:");
   if (pattern.empty() || sep == pattern.size() - 1) {
-    SetDosError(pattern.empty() ? 2 : 3);
+    SetDosError(pattern.empty() ? dos::kFileNotFound : dos::kPathNotFound);
     return false;
   }
   impl_->find.Reset(FindFirstFileW(win32::Wide(pattern).c_str(), &impl_->data));
   if (!impl_->find.valid()) {
-    const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), 2);
-    SetDosError(code == 18 ? 2 : code);
+    const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), dos::kFileNotFound);
+    SetDosError(code == dos::kNoMoreFiles ? dos::kFileNotFound : code);
     return false;
   }
   impl_->have_pending = true;
   if (Next()) return true;
-  SetDosError(2);
+  SetDosError(dos::kFileNotFound);
   return false;
 }
 
 bool DirSearch::Next() {
   Impl& s = *impl_;
   if (!s.find.valid()) {
-    SetDosError(18);
+    SetDosError(dos::kNoMoreFiles);
     return false;
   }
   for (;;) {
@@ -64,7 +64,7 @@ bool DirSearch::Next() {
     return true;
   }
   s.find.Reset();
-  SetDosError(18);
+  SetDosError(dos::kNoMoreFiles);
   return false;
 }
 

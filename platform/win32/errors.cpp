@@ -15,24 +15,24 @@ struct Mapping {
 };
 
 constexpr Mapping kMappings[] = {
-    {ERROR_WRITE_FAULT, 101},
-    {ERROR_READ_FAULT, 100},
-    {ERROR_HANDLE_DISK_FULL, 101},
-    {ERROR_DISK_FULL, 101},
-    {ERROR_BAD_PATHNAME, 3},
-    {ERROR_INVALID_NAME, 3},
-    {ERROR_DIRECTORY, 3},
-    {ERROR_FILENAME_EXCED_RANGE, 3},
-    {ERROR_BUFFER_OVERFLOW, 3},
-    {ERROR_ALREADY_EXISTS, 5},
-    {ERROR_DIR_NOT_EMPTY, 5},
-    {ERROR_PRIVILEGE_NOT_HELD, 5},
-    {ERROR_NO_MORE_SEARCH_HANDLES, 4},
-    {ERROR_NOT_ENOUGH_QUOTA, 8},
-    {ERROR_INVALID_EXE_SIGNATURE, 11},
-    {ERROR_EXE_MARKED_INVALID, 11},
-    {ERROR_BAD_EXE_FORMAT, 11},
-    {ERROR_EXE_MACHINE_TYPE_MISMATCH, 11},
+    {ERROR_WRITE_FAULT, dos::kDiskWrite},
+    {ERROR_READ_FAULT, dos::kDiskRead},
+    {ERROR_HANDLE_DISK_FULL, dos::kDiskWrite},
+    {ERROR_DISK_FULL, dos::kDiskWrite},
+    {ERROR_BAD_PATHNAME, dos::kPathNotFound},
+    {ERROR_INVALID_NAME, dos::kPathNotFound},
+    {ERROR_DIRECTORY, dos::kPathNotFound},
+    {ERROR_FILENAME_EXCED_RANGE, dos::kPathNotFound},
+    {ERROR_BUFFER_OVERFLOW, dos::kPathNotFound},
+    {ERROR_ALREADY_EXISTS, dos::kAccessDenied},
+    {ERROR_DIR_NOT_EMPTY, dos::kAccessDenied},
+    {ERROR_PRIVILEGE_NOT_HELD, dos::kAccessDenied},
+    {ERROR_NO_MORE_SEARCH_HANDLES, dos::kTooManyOpenFiles},
+    {ERROR_NOT_ENOUGH_QUOTA, dos::kNotEnoughMemory},
+    {ERROR_INVALID_EXE_SIGNATURE, dos::kBadFormat},
+    {ERROR_EXE_MARKED_INVALID, dos::kBadFormat},
+    {ERROR_BAD_EXE_FORMAT, dos::kBadFormat},
+    {ERROR_EXE_MACHINE_TYPE_MISMATCH, dos::kBadFormat},
 };
 
 }  // namespace
@@ -46,11 +46,11 @@ uint16_t DosCodeFromNative(int native, uint16_t fallback) {
 
 uint16_t NotFoundCode(std::string_view path) {
   const std::size_t sep = path.find_last_of("\\/");
-  if (sep == std::string_view::npos) return 2;
+  if (sep == std::string_view::npos) return dos::kFileNotFound;
   // "\x" and "C:\x" are in a root: ask for the root itself, not for "" or "C:".
   std::string dir(path.substr(0, sep));
   if (dir.empty() || dir.back() == ':') dir += '\\';
-  return win32::IsDirectory(dir) ? 2 : 3;
+  return win32::IsDirectory(dir) ? dos::kFileNotFound : dos::kPathNotFound;
 }
 
 }  // namespace platform

@@ -21,13 +21,13 @@ std::string CurrentDirectory() {
 void ChangeDirectory(std::string_view path) {
   if (IoErrorPending()) return;
   if (path.empty()) {
-    RaiseIoError(3);
+    RaiseIoError(dos::kPathNotFound);
     return;
   }
   if (!SetCurrentDirectoryW(win32::Wide(path).c_str())) {
     // Whatever is missing on the way, DOS says "path not found" here.
-    const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), 3);
-    RaiseIoError(code == 2 ? 3 : code);
+    const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), dos::kPathNotFound);
+    RaiseIoError(code == dos::kFileNotFound ? dos::kPathNotFound : code);
   }
 }
 
@@ -48,12 +48,12 @@ std::string AbsolutePath(std::string_view path) {
 void MakeDirectory(std::string_view path) {
   if (IoErrorPending()) return;
   if (path.empty()) {
-    RaiseIoError(3);
+    RaiseIoError(dos::kPathNotFound);
     return;
   }
   if (!CreateDirectoryW(win32::Wide(path).c_str(), nullptr)) {
-    const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), 5);
-    RaiseIoError(code == 2 ? 3 : code);
+    const uint16_t code = DosCodeFromNative(static_cast<int>(GetLastError()), dos::kAccessDenied);
+    RaiseIoError(code == dos::kFileNotFound ? dos::kPathNotFound : code);
   }
 }
 
@@ -62,20 +62,21 @@ void SetAttributes(std::string_view name, uint8_t attr) {
   // FILE_ATTRIBUTE_NORMAL, since 0 would leave the attributes as they are.
   const DWORD bits = attr & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
   if (name.empty()) {
-    SetDosError(2);
+    SetDosError(dos::kFileNotFound);
     return;
   }
   const bool ok = SetFileAttributesW(win32::Wide(name).c_str(), bits != 0 ? bits : FILE_ATTRIBUTE_NORMAL);
-  SetDosError(ok ? 0 : DosCodeFromNative(static_cast<int>(GetLastError()), 5));
+  SetDosError(ok ? 0 : DosCodeFromNative(static_cast<int>(GetLastError()), dos::kAccessDenied));
 }
 
 void EraseFile(std::string_view name) {
   if (IoErrorPending()) return;
   if (name.empty()) {
-    RaiseIoError(2);
+    RaiseIoError(dos::kFileNotFound);
     return;
   }
-  if (!DeleteFileW(win32::Wide(name).c_str())) RaiseIoError(DosCodeFromNative(static_cast<int>(GetLastError()), 5));
+  if (!DeleteFileW(win32::Wide(name).c_str()))
+    RaiseIoError(DosCodeFromNative(static_cast<int>(GetLastError()), dos::kAccessDenied));
 }
 
 bool EntryExists(std::string_view path) {
@@ -142,11 +143,11 @@ std::vector<std::string> EntriesNamedLike(std::string_view name) {
 
 void OpenStandardOutput() {
   if (IoErrorPending()) return;
-  if (const uint16_t code = FileFaults::Hit('o')) {
+  if (const uint16_t code = FileFaultFor(FileOperation::kOpen)) {
     RaiseIoError(code);
     return;
   }
-  if (!win32::StandardOutputIsOpen()) RaiseIoError(6);
+  if (!win32::StandardOutputIsOpen()) RaiseIoError(dos::kInvalidHandle);
 }
 
 }  // namespace platform

@@ -24,7 +24,7 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
   uint16_t code = 0;
   PROCESS_INFORMATION process{};
   if (path.empty()) {
-    code = 2;
+    code = dos::kFileNotFound;
   } else {
     // The application name keeps the system from searching; the child sees "-" as its
     // own name. No handles are handed on: the child finds the console itself.
@@ -33,9 +33,9 @@ uint16_t RunProgram(std::string_view program, std::string_view arguments) {
     startup.cb = sizeof startup;
     if (!CreateProcessW(win32::Wide(path).c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-      code = DosCodeFromNative(static_cast<int>(GetLastError()), 5);
-      if (win32::IsDirectory(path)) code = 5;
-      else if (code == 2 || code == 3) code = NotFoundCode(path);
+      code = DosCodeFromNative(static_cast<int>(GetLastError()), dos::kAccessDenied);
+      if (win32::IsDirectory(path)) code = dos::kAccessDenied;
+      else if (code == dos::kFileNotFound || code == dos::kPathNotFound) code = NotFoundCode(path);
     }
   }
   if (code != 0) {
@@ -66,8 +66,8 @@ struct ServedProgram::Impl {};
 ServedProgram::ServedProgram() = default;
 ServedProgram::~ServedProgram() = default;
 uint16_t ServedProgram::Start(std::string_view, std::string_view) {
-  SetDosError(1);
-  return 1;
+  SetDosError(dos::kInvalidFunction);
+  return dos::kInvalidFunction;
 }
 bool ServedProgram::Send(std::string_view) { return false; }
 std::optional<int> ServedProgram::Receive() { return std::nullopt; }

@@ -44,7 +44,8 @@ RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& 
   const HANDLE file = CreateFileW(win32::Wide(name).c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    code = win32::IsDirectory(name) ? 5 : DosCodeFromNative(static_cast<int>(error), 5);
+    code = win32::IsDirectory(name) ? dos::kAccessDenied
+                                    : DosCodeFromNative(static_cast<int>(error), dos::kAccessDenied);
     return kNoHandle;
   }
   if (regular_only) {
@@ -53,7 +54,7 @@ RawFile::Handle RawFile::Open(const std::string& name, OpenMode mode, uint16_t& 
                          (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
     if (!regular) {
       CloseHandle(file);
-      code = 5;
+      code = dos::kAccessDenied;
       return kNoHandle;
     }
   }
@@ -65,7 +66,7 @@ RawFile::Handle RawFile::OpenStandardInput(uint16_t& code) {
   HANDLE own = nullptr;
   if (input == nullptr || input == INVALID_HANDLE_VALUE ||
       !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    code = 6;  // no standard input to read: an invalid handle to DOS
+    code = dos::kInvalidHandle;  // no standard input to read: an invalid handle to DOS
     return kNoHandle;
   }
   return reinterpret_cast<Handle>(own);
@@ -117,7 +118,7 @@ using GuardLocked = std::lock_guard<std::mutex>;
 // renamed over that name, so the name is the file's own and no link. (Deleting through
 // the handle would be no help: Wine then deletes the name the file had when opened.)
 uint16_t DeleteHeld(const std::wstring& name) {
-  return DeleteFileW(name.c_str()) ? 0 : DosCodeFromNative(static_cast<int>(GetLastError()), 5);
+  return DeleteFileW(name.c_str()) ? 0 : DosCodeFromNative(static_cast<int>(GetLastError()), dos::kAccessDenied);
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD) {
@@ -160,9 +161,10 @@ uint16_t RawFile::RenameHeld(Handle file, const std::string& from, const std::st
     return 0;
   }
   const DWORD error = GetLastError();
-  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return 80;
-  if (replaced != kNoHandle && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)) return 32;
-  return DosCodeFromNative(static_cast<int>(error), 5);
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return dos::kFileExists;
+  if (replaced != kNoHandle && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION))
+    return dos::kSharingViolation;
+  return DosCodeFromNative(static_cast<int>(error), dos::kAccessDenied);
 }
 
 uint16_t RawFile::EraseHeld(Handle file, const std::string& name) {

@@ -605,8 +605,7 @@ TEST_F(DirectoryMode, AFolderThatCannotBeReadOrEnteredIsFatal) {
   std::string program = BuildProgram("sonvia");
   std::vector<std::string> before_args;
   if (geteuid() == 0) {
-    const char* ci = std::getenv("CI");
-    const bool under_ci = ci != nullptr && *ci != '\0' && std::string(ci) != "false" && std::string(ci) != "0";
+    const bool under_ci = testing_support::UnderCi();
     if (access("/usr/bin/setpriv", X_OK) != 0) {
       if (under_ci) FAIL() << "running as root and setpriv (util-linux) is missing: the permissions cannot be tried";
       GTEST_SKIP() << "running as root and setpriv (util-linux) is missing";

@@ -33,10 +33,11 @@ share/man/man1/sonvia.1.gz" "$(cd "$prefix" && find . -type f -not -path './incl
 
 # Every public header, and only those: each compiles on its own against the tree.
 headers=$(cd "$prefix/include/sonvia" && find . -name '*.h' | sed 's|^\./||' | sort)
-for h in toolbox/str255.h toolbox/essentials.h toolbox/strings.h toolbox/screen.h platform/console.h platform/virtual/console.h platform/console/virtual/console.h; do
+for h in toolbox/str255.h toolbox/essentials.h toolbox/strings.h toolbox/screen.h platform/console.h platform/virtual/console.h platform/console/virtual/console.h \
+         platform/virtual/scoped_install.h platform/file_faults.h platform/virtual/file_faults.h; do
   grep -qx "$h" <<<"$headers" || fail "$h is not installed"
 done
-for h in platform/raw_file.h platform/file_faults.h platform/win32/windows_api.h toolbox/console_fixture_test.h; do
+for h in platform/raw_file.h platform/win32/windows_api.h toolbox/console_fixture_test.h; do
   ! grep -qx "$h" <<<"$headers" || fail "the private header $h is installed"
 done
 ! grep -q '_test\.h$' <<<"$headers" || fail "a test's header is installed: $(grep '_test\.h$' <<<"$headers")"

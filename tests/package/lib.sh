@@ -13,15 +13,15 @@ fail() {
   exit 1
 }
 
-# need TOOL PACKAGE: a missing tool skips the test (code 77), or fails it when CI is
-# set, since scripts/deps.sh installs PACKAGE there.
+# need TOOL PACKAGE: a missing tool skips the test (code 77), or fails it under CI
+# (SONVIA_CI=true, as scripts/test.sh decides it), since scripts/deps.sh installs
+# PACKAGE there.
 need() {
   command -v "$1" >/dev/null && return 0
-  case "${CI:-}" in
-    "" | 0 | false | FALSE | False | no)
-      echo "SKIPPED: $1 is not installed (apt-get install $2, or bash scripts/deps.sh as root)" >&2
-      exit 77 ;;
-  esac
+  if [ "${SONVIA_CI:-}" != true ]; then
+    echo "SKIPPED: $1 is not installed (apt-get install $2, or bash scripts/deps.sh as root)" >&2
+    exit 77
+  fi
   fail "$1 is not installed (CI is set; scripts/deps.sh installs $2)"
 }
 

@@ -198,11 +198,8 @@ std::vector<std::string> ByteInEveryPlace(char byte) {
 }
 
 bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  const std::string_view value = ci != nullptr ? ci : "";
-  for (const std::string_view off : {"", "0", "false", "FALSE", "False", "no"})
-    if (value == off) return false;
-  return true;
+  const char* ci = std::getenv("SONVIA_CI");
+  return ci != nullptr && std::string_view(ci) == "true";
 }
 
 std::optional<std::string> DefaultInterpreter() {

@@ -114,8 +114,8 @@ bool MatchesShape(std::string_view text, std::string_view shape);
 std::vector<std::string> ByteInEveryPlace(char byte);
 
 // True when the tests run under CI, which has every tool and right a test needs, so a
-// case that cannot run there fails instead of skipping. CI is read as the scripts read
-// it: unset, "", 0, false, FALSE, False or no is off.
+// case that cannot run there fails instead of skipping. scripts/test.sh decides it once
+// from CI and hands it down as SONVIA_CI: true is on, anything else off.
 bool UnderCi();
 
 // What this program was started with, as the program-start tests compare it: the
@@ -126,6 +126,13 @@ std::vector<std::string> StartArguments(int argc, char** argv);
 std::string BinDir();
 // BinDir() joined with `name`, plus ".exe" on Windows.
 std::string BuildProgram(std::string_view name);
+
+#ifndef _WIN32
+// The first file called `name` that may be run in a directory of PATH (an empty entry
+// is the current directory), as a shell finds it; "" when there is none. The one PATH
+// look-up of the tests (tmux, Wine).
+std::string ProgramOnPath(const std::string& name);
+#endif
 
 // The interpreter the build's programs use when COMSPEC is left alone: the build's
 // sonvia-cmd on POSIX (nothing when it was not built), Wine's or Windows' COMSPEC.

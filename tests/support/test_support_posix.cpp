@@ -52,6 +52,19 @@ std::string BinDir() {
 
 std::string BuildProgram(std::string_view name) { return BinDir() + "/" + std::string(name); }
 
+std::string ProgramOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view dir = rest.substr(0, colon);
+    const std::string candidate = (dir.empty() ? std::string(".") : std::string(dir)) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string_view::npos) return "";
+    rest = rest.substr(colon + 1);
+  }
+}
+
 RunResult Run(const std::string& program, const std::vector<std::string>& args, const RunOptions& options) {
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) {

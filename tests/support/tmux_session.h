@@ -137,17 +137,12 @@ inline bool NormalMode(const std::string& stty) {
 
 class TmuxSession {
  public:
-  // False when tmux is missing, and the test skips; in CI, where every tool the tests
-  // need is installed, that is a failure of the test too. tmux and CI are taken as the
-  // scripts take them: the first tmux on PATH; CI unset, "", 0, false, FALSE, False or
-  // no is off.
+  // False when tmux is missing, and the test skips; under CI (UnderCi), where every
+  // tool the tests need is installed, that is a failure of the test too. tmux is taken
+  // as the scripts take it: the first tmux on PATH.
   static bool Available() {
     if (!Program().empty()) return true;
-    const char* ci = std::getenv("CI");
-    const std::string value = ci != nullptr ? ci : "";
-    for (const char* off : {"", "0", "false", "FALSE", "False", "no"})
-      if (value == off) return false;
-    ADD_FAILURE() << "tmux is not installed";
+    if (UnderCi()) ADD_FAILURE() << "tmux is not installed";
     return false;
   }
 
@@ -223,15 +218,7 @@ class TmuxSession {
  private:
   // The first tmux on PATH, or "".
   static const std::string& Program() {
-    static const std::string program = [] {
-      const char* path = std::getenv("PATH");
-      std::istringstream dirs(path != nullptr ? path : "");
-      for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string candidate = (dir.empty() ? "." : dir) + "/tmux";
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-      }
-      return std::string();
-    }();
+    static const std::string program = ProgramOnPath("tmux");
     return program;
   }
   RunResult Tmux(std::vector<std::string> args) {

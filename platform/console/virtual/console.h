@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/virtual/scoped_install.h"
 
 namespace platform {
 
@@ -51,5 +52,8 @@ class VirtualConsole : public Console {
   KeyQueue& keys_;
   ToneRecorder& tones_;
 };
+
+// A virtual console in place of the console in use for the object's life.
+using ScopedVirtualConsole = ScopedInstall<VirtualConsole, &InstallConsole>;
 
 }  // namespace platform

@@ -17,7 +17,6 @@
 #include "platform/console/virtual/console.h"
 #include "platform/utf8.h"
 #include "platform/win32/windows_api.h"
-#include "tests/support/scoped_console.h"
 #include "tests/support/test_support.h"
 
 namespace platform {
@@ -25,7 +24,7 @@ namespace {
 
 using testing_support::ReadFile;
 using testing_support::ScopedTempDir;
-using KeptConsole = testing_support::ScopedVirtualConsole;
+using KeptConsole = platform::ScopedVirtualConsole;
 
 // Points one standard handle elsewhere for the object's life. The console slot gets a
 // spare virtual console meanwhile (the test's system console replaces it), so the one
