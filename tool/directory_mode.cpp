@@ -92,7 +92,7 @@ Listing ReadCurrentDirectory(bool all_names) {
   Listing listing;
   platform::DirSearch search;
   // This mask admits directories and plain files, never hidden or system entries.
-  bool found = search.First("*.*", platform::kAttrDirectory);
+  bool found = search.First("*.*", platform::kAttrDirectory, platform::SearchDetail::kWithoutReadOnly);
   // 2 and 18: a directory with nothing in it, or nothing the mask admits.
   const uint16_t code = platform::DosError();
   listing.error = found || code == 2 || code == 18 ? 0 : code;
