@@ -24,7 +24,7 @@ targets=("$@")
   playlist_encoding)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "${SONVIA_JOBS:-$(nproc)}"
 
 corpus=${SONVIA_PLAYLIST_CORPUS:-$root/../shared/corpus/playlists}
 [ -d "$corpus" ] || { echo "fuzz: no playlist corpus at $corpus; our own seeds only" >&2; corpus=; }

@@ -193,7 +193,7 @@ Decision ReferenceDecision(std::string_view entry, std::string_view path, const 
   if (path.find('"') != std::string_view::npos) return left_out(LeftOut::kHoldsQuote);
   if (path.find('\0') != std::string_view::npos) return left_out(LeftOut::kHoldsNul);
   if (NamesFolder(path)) return left_out(LeftOut::kNamesAFolder);
-  if (NamesScript(path, o.refuse_wildcards)) return left_out(LeftOut::kNamesTheScript);
+  if (NamesScript(path, o.refuse_wildcards) || Lowered(name) == "kalvo.bat") return left_out(LeftOut::kNamesTheScript);
   if (o.refuse_wildcards && path.find_first_of("*?<>") != std::string_view::npos) return left_out(LeftOut::kHoldsWildcard);
   if (o.refuse_trailing_blank_or_dot && (path.back() == ' ' || path.back() == '.'))
     return left_out(LeftOut::kEndsInBlankOrDot);

@@ -6,7 +6,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/byte_scan.h"
+
 namespace platform {
+
+// The length (2 to 4) of a well-formed UTF-8 multi-byte character led by `lead`, 0 for
+// a byte that leads none (ASCII, a continuation byte, C0 and C1, which lead only
+// overlong forms, and F5 to FF, beyond U+10FFFF). The one definition of the lead
+// bytes: everything below that tells them apart is derived from it.
+constexpr std::size_t Utf8LengthOfLead(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The bytes that may lead a well-formed UTF-8 multi-byte character (C2 to F4): where a
+// byte-wise conversion must stop and ask Utf8SequenceAt.
+inline constexpr ByteSet kUtf8LeadBytes = ByteSet::Where([](uint8_t b) { return Utf8LengthOfLead(b) != 0; });
 
 // The length (2 to 4) of the well-formed UTF-8 multi-byte character that starts at
 // `text[pos]`, or 0 when none starts there (ASCII, a lone or stray byte, an overlong
@@ -14,21 +31,15 @@ namespace platform {
 inline std::size_t Utf8SequenceAt(std::string_view text, std::size_t pos) {
   const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
   const uint8_t lead = byte(pos);
-  std::size_t length;
-  uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
+  const std::size_t length = Utf8LengthOfLead(lead);
+  if (length == 0) return 0;
+  // The allowed range of the second byte: the first of three or four bytes narrows it,
+  // against overlong forms, surrogates and code points above U+10FFFF.
+  uint8_t lo = 0x80, hi = 0xBF;
+  if (lead == 0xE0) lo = 0xA0;
+  if (lead == 0xED) hi = 0x9F;
+  if (lead == 0xF0) lo = 0x90;
+  if (lead == 0xF4) hi = 0x8F;
   if (pos + length > text.size()) return 0;
   if (byte(pos + 1) < lo || byte(pos + 1) > hi) return 0;
   for (std::size_t k = 2; k < length; ++k)

@@ -20,7 +20,6 @@
 #include "platform/utf16.h"
 #include "platform/utf8.h"
 #include "tool/batch_text.h"
-#include "tool/options.h"
 #include "tool/playlist.h"
 #include "tool/script_encoding.h"
 
@@ -78,7 +77,8 @@ constexpr PassTable kPassUnderscores = MakePassTable(true);
 // learns the name holds one. Runs of all other bytes are copied as they are.
 constexpr ByteSet PassStops(bool use_underscores) {
   return ByteSet::Where([use_underscores](uint8_t c) {
-    return PassReplacement(c, use_underscores) != c || !PassKeeps(c, use_underscores) || c >= 0xC2 || c == '%';
+    return PassReplacement(c, use_underscores) != c || !PassKeeps(c, use_underscores) ||
+           platform::kUtf8LeadBytes.Contains(c) || c == '%';
   });
 }
 
@@ -88,7 +88,7 @@ constexpr ByteSet kPassStopsUnderscores = PassStops(true);
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
 // in.size(); `out` never runs ahead of `in`. Forced inline, as is PutBatchText: a call
-// per name for each costs the playlist bench a few per cent.
+// per name for each shows in bench/playlist_bench.sh (README, Performance).
 template <bool kUnderscores>
 inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_view in, char* out, bool& percent) {
   const PassTable& table = kUnderscores ? kPassUnderscores : kPassPlain;
@@ -103,7 +103,7 @@ inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_
     const auto c = static_cast<uint8_t>(in[i]);
     // A whole UTF-8 character is kept as it is: removing one of its bytes (160 is a
     // common continuation byte) would corrupt the name.
-    if (c >= 0xC2) {
+    if (platform::kUtf8LeadBytes.Contains(c)) {
       if (const std::size_t len = platform::Utf8SequenceAt(in, i)) {
         std::memcpy(out + n, in.data() + i, len);
         n += len;
@@ -425,6 +425,10 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   if (facts.nul) return left_out(LeftOut::kHoldsNul);
   if (const LeftOut reason = NamesNoFileToRename(path, facts, options); reason != LeftOut::kNone)
     return left_out(reason);
+  // A file renamed to the script's name would be the file the del after the run deletes
+  // (with an interpreter that replaces on rename), and cmd.exe refuses it anyway while
+  // the script runs: such a new name is never asked for, in whatever folder.
+  if (platform::EqualsIgnoringAsciiCase(name, kScriptName)) return left_out(LeftOut::kNamesTheScript);
   if (options.refuse_wildcards && facts.wildcard) return left_out(LeftOut::kHoldsWildcard);
   // "victim.mp3 " names victim.mp3 there, but its extension is "mp3 ".
   if (options.refuse_trailing_blank_or_dot && (path.back() == ' ' || path.back() == '.'))
@@ -689,12 +693,12 @@ bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
 bool IsRenameLine(std::string_view line) { return SplitRenameLine(line).has_value(); }
 
-ConvertOptions CurrentConvertOptions() {
+ConvertOptions ConvertOptionsFor(const Options& command_line) {
   ConvertOptions options;
-  options.force_rename = ForceRename;
-  options.use_underscores = UseUnderscores;
-  options.swap_artist_title = SwapArtistTitle;
-  options.strip_various = StripVarious;
+  options.force_rename = command_line.force_rename;
+  options.use_underscores = command_line.use_underscores;
+  options.swap_artist_title = command_line.swap_artist_title;
+  options.strip_various = command_line.strip_various;
   options.refuse_wildcards = platform::InterpreterExpandsWildcards();
   options.refuse_trailing_blank_or_dot = platform::kPathRules.drops_trailing_blanks_and_dots;
   options.refuse_hidden_names = platform::kPathRules.hides_dot_names;
@@ -798,7 +802,7 @@ ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist
   if (platform::IoErrorPending()) return ScanFault::kScriptWrite;
   // Only a command the script holds creates a file.
   run.created.Add(put.folder_key, composed ? std::string_view(*composed) : put.name, put.other_folder_key);
-  ++RenameCount;
+  ++run.rename_count;
   return ScanFault::kNone;
 }
 

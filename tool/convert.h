@@ -15,6 +15,7 @@
 
 #include "platform/byte_scan.h"
 #include "platform/text_file.h"
+#include "tool/options.h"
 #include "toolbox/str255.h"
 
 namespace tool {
@@ -59,9 +60,9 @@ struct ConvertOptions {
   bool refuse_hidden_names = false;
 };
 
-// The options as the command line set them; the refusals as the build's platform and
-// its interpreter need them.
-ConvertOptions CurrentConvertOptions();
+// The options as the command line set them in `options`; the refusals as the build's
+// platform and its interpreter need them.
+ConvertOptions ConvertOptionsFor(const Options& options);
 
 // The extension a new name keeps: the last four characters of the path line (all of
 // it when shorter), or the last five where these are a "." and four characters
@@ -235,21 +236,26 @@ RenameDecision DecideRename(std::string_view entry_line, std::string_view path_l
 std::optional<std::string> RenameLine(std::string_view entry_line, std::string_view path_line,
                                       const ConvertOptions& options);
 
-// What the entries of one scan share: the options, read once at its start, and the
-// names its commands create. Made once the scan's encoding is installed
-// (ScopedScriptEncoding), whose playlist code page the names are compared in.
+// What the entries of one scan share: the options, made once at its start, the names
+// its commands create and the count of ren lines written. Made once the scan's
+// encoding is installed (ScopedScriptEncoding), whose playlist code page the names are
+// compared in.
 struct ConvertRun {
-  ConvertOptions options = CurrentConvertOptions();
+  explicit ConvertRun(const ConvertOptions& run_options) : options(run_options) {}
+
+  ConvertOptions options;
   CreatedNames created;
+  int32_t rename_count = 0;
 };
 
 // What failed during one step of the scan.
 enum class ScanFault { kNone, kPlaylistRead, kScriptWrite };
 
 // Reads exactly one line, the path line that follows `entry_line`, from `playlist` and
-// writes the ren line, if any, to `script`, counting it in RenameCount; an entry left
-// out for a reason gets its NotRenamedLine on the console. `run` is the scan's (one for
-// all its entries). A file error is left pending and reported by which file it hit.
+// writes the ren line, if any, to `script`, counting it in run.rename_count; an entry
+// left out for a reason gets its NotRenamedLine on the console. `run` is the scan's
+// (one for all its entries). A file error is left pending and reported by which file
+// it hit.
 // `entry_line` may be a view from playlist.ReadLineView, read with kEntryLineLimit.
 ScanFault ConvertEntry(std::string_view entry_line, platform::TextFile& playlist, platform::TextFile& script,
                        ConvertRun& run);

@@ -36,6 +36,7 @@ std::string Ren(std::string_view path, std::string_view name) {
 }
 
 struct Case {
+  const char* name;  // the case, in the test's name
   const char* entry;
   std::string_view path;  // a view, so that it may hold a NUL
   const char* options;        // letters: f s u v; w, t, h for the refusals of wildcards, trailing blanks and dots, hidden names
@@ -43,8 +44,14 @@ struct Case {
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  *os << testing::PrintToString(std::string(c.entry)) << " / " << testing::PrintToString(std::string(c.path)) << " -"
-      << c.options;
+  *os << c.name << ": " << testing::PrintToString(std::string(c.entry)) << " / "
+      << testing::PrintToString(std::string(c.path)) << " -" << c.options;
+}
+
+// A row's name, for the test's name: every table of this file names its rows.
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row>& info) {
+  return info.param.name;
 }
 
 class RenameLineTable : public testing::TestWithParam<Case> {};
@@ -62,106 +69,121 @@ TEST_P(RenameLineTable, GivesTheLineOrNone) {
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, RenameLineTable,
     testing::Values(
-        Case{"#EXTINF:215,Artist Name - Song Title", "Track01.mp3", "", "Artist Name - Song Title.mp3"},
-        Case{"#EXTINF:215,Artist Name - Song Title", "Track01.mp3", "su", "Song_Title_-_Artist_Name.mp3"},
-        Case{"#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "", "AC_DC - Thunder.MP3"},
-        Case{"#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "v",
+        Case{"ArtistAndSong",
+             "#EXTINF:215,Artist Name - Song Title", "Track01.mp3", "", "Artist Name - Song Title.mp3"},
+        Case{"SwappedWithUnderscores",
+             "#EXTINF:215,Artist Name - Song Title", "Track01.mp3", "su", "Song_Title_-_Artist_Name.mp3"},
+        Case{"VariousPrefixGoesAndSlashBecomesUnderscore",
+             "#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "", "AC_DC - Thunder.MP3"},
+        Case{"VariousPrefixKeptWithV", "#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "v",
              "Various Artists - AC_DC - Thunder.MP3"},
-        Case{"#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "u",
+        Case{"UnderscoresKeepTheVariousPrefix",
+             "#EXTINF:180,Various Artists - AC/DC - Thunder?", "C:\\Music\\x.MP3", "u",
              "Various_Artists_-_AC_DC_-_Thunder.MP3"},
-        Case{"#EXTINF:100,A - B", "C:\\Music\\Track 01.mp3", "", std::nullopt},
-        Case{"#EXTINF:100,A - B", "C:\\Music\\Track 01.mp3", "f", "A - B.mp3"},
-        Case{"#EXTINF:100,A - B", "song.ogg", "f", std::nullopt},
-        Case{"#EXTINF:200, - Artist - Song", "x.mp3", "", "Artist - Song.mp3"},
-        Case{"#EXTINF:1,Simon & Garfunkel - Song", "a.mp3", "", "Simon _ Garfunkel - Song.mp3"},
-        Case{"#EXTINF:1,Artist - Don't Stop, Baby", "a.mp3", "", "Artist - Dont Stop Baby.mp3"},
-        Case{"#EXTINF:1,Various Artists - Various - X", "a.mp3", "", "X.mp3"},
-        Case{"#EXTINF:1,Artist - Song", "Artist - Song.mp3", "", std::nullopt}));
+        Case{"SmartRenamingKeepsALongerPath", "#EXTINF:100,A - B", "C:\\Music\\Track 01.mp3", "", std::nullopt},
+        Case{"ForcedRenamesALongerPath", "#EXTINF:100,A - B", "C:\\Music\\Track 01.mp3", "f", "A - B.mp3"},
+        Case{"NoMusicFileEvenForced", "#EXTINF:100,A - B", "song.ogg", "f", std::nullopt},
+        Case{"LeadingSeparatorIsTrimmed", "#EXTINF:200, - Artist - Song", "x.mp3", "", "Artist - Song.mp3"},
+        Case{"AmpersandBecomesUnderscore",
+             "#EXTINF:1,Simon & Garfunkel - Song", "a.mp3", "", "Simon _ Garfunkel - Song.mp3"},
+        Case{"ApostropheAndCommaAreDropped",
+             "#EXTINF:1,Artist - Don't Stop, Baby", "a.mp3", "", "Artist - Dont Stop Baby.mp3"},
+        Case{"BothVariousPrefixesGo", "#EXTINF:1,Various Artists - Various - X", "a.mp3", "", "X.mp3"},
+        Case{"AlreadyNamedGetsNoLine", "#EXTINF:1,Artist - Song", "Artist - Song.mp3", "", std::nullopt}),
+    RowName<Case>);
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, RenameLineTable,
     testing::Values(
         // No comma: the whole entry line is the title.
-        Case{"#EXTINF:Artist - Song", "x.mp3", "", "#EXTINF:Artist - Song.mp3"},
+        Case{"NoCommaTitleIsTheWholeLine", "#EXTINF:Artist - Song", "x.mp3", "", "#EXTINF:Artist - Song.mp3"},
         // Empty title: the extension alone, which is never written (see BareNames).
-        Case{"#EXTINF:5,", "x.mp3", "", std::nullopt},
+        Case{"EmptyTitle", "#EXTINF:5,", "x.mp3", "", std::nullopt},
         // The extension is the last four characters, dot or not, or five for a "." and four.
-        Case{"#EXTINF:5,Artist - Song", "a.mpeg", "", "Artist - Song.mpeg"},
-        Case{"#EXTINF:5,Artist - Song", ".MP", "", "Artist - Song.MP"},
-        Case{"#EXTINF:5,Artist - Song", "dir.mp3/a.ogg", "", "Artist - Song.ogg"},
-        Case{"#EXTINF:5,Artist - Song", "a.mp3  ", "", "Artist - Songp3  "},
+        Case{"FourLetterExtensionKeepsItsDot", "#EXTINF:5,Artist - Song", "a.mpeg", "", "Artist - Song.mpeg"},
+        Case{"ShortPathIsItsOwnExtension", "#EXTINF:5,Artist - Song", ".MP", "", "Artist - Song.MP"},
+        Case{"ExtensionOfTheLastPart", "#EXTINF:5,Artist - Song", "dir.mp3/a.ogg", "", "Artist - Song.ogg"},
+        Case{"TrailingBlanksAreInTheExtension", "#EXTINF:5,Artist - Song", "a.mp3  ", "", "Artist - Songp3  "},
         // Swapping: only the first separator, and only " - " with its blanks.
-        Case{"#EXTINF:5,A - B - C", "x.mp3", "s", "B - C - A.mp3"},
-        Case{"#EXTINF:5,Artist-Song", "x.mp3", "s", "Artist-Song.mp3"},
-        Case{"#EXTINF:5,Just A Title", "x.mp3", "s", "Just A Title.mp3"},
+        Case{"SwapAtTheFirstSeparatorOnly", "#EXTINF:5,A - B - C", "x.mp3", "s", "B - C - A.mp3"},
+        Case{"SwapNeedsBlanksAroundTheDash", "#EXTINF:5,Artist-Song", "x.mp3", "s", "Artist-Song.mp3"},
+        Case{"SwapWithoutSeparator", "#EXTINF:5,Just A Title", "x.mp3", "s", "Just A Title.mp3"},
         // The Various prefixes: exact letter case, at the very start, forcing the rename.
-        Case{"#EXTINF:5,various artists - X", "x.mp3", "", "various artists - X.mp3"},
-        Case{"#EXTINF:5,Various Artists - X", "a-very-long-path-line.mp3", "", "X.mp3"},
-        Case{"#EXTINF:5,Various Artists - X", "a-very-long-path-line.mp3", "u", std::nullopt},
+        Case{"VariousInOtherCaseStays", "#EXTINF:5,various artists - X", "x.mp3", "", "various artists - X.mp3"},
+        Case{"VariousPrefixForcesTheRename", "#EXTINF:5,Various Artists - X", "a-very-long-path-line.mp3", "", "X.mp3"},
+        Case{"WithUnderscoresTheVariousPrefixForcesNothing",
+             "#EXTINF:5,Various Artists - X", "a-very-long-path-line.mp3", "u", std::nullopt},
         // Character pass: control bytes and the drop set go, < > | : stay; a slash
         // becomes an underscore and never a directory.
-        Case{"#EXTINF:5,A\x01\tB\"*?\\\x1F - <x>|y:z", "p.mp3", "", "AB - <x>|y:z.mp3"},
-        Case{"#EXTINF:5,AC/DC", "p.mp3", "", "AC_DC.mp3"},
-        Case{"#EXTINF:5,Artist - Song", "a.mp\x01", "", "Artist - Song.mp"},
+        Case{"ControlBytesAndDropSetGo", "#EXTINF:5,A\x01\tB\"*?\\\x1F - <x>|y:z", "p.mp3", "", "AB - <x>|y:z.mp3"},
+        Case{"SlashBecomesUnderscore", "#EXTINF:5,AC/DC", "p.mp3", "", "AC_DC.mp3"},
+        Case{"ControlByteInTheExtension", "#EXTINF:5,Artist - Song", "a.mp\x01", "", "Artist - Song.mp"},
         // The comparison takes the whole path line, directories included.
-        Case{"#EXTINF:5,Artist - Song", "C:\\Music\\Longer Folder\\01.mp3", "", std::nullopt}));
+        Case{"ComparisonTakesTheWholePath",
+             "#EXTINF:5,Artist - Song", "C:\\Music\\Longer Folder\\01.mp3", "", std::nullopt}),
+    RowName<Case>);
 
 INSTANTIATE_TEST_SUITE_P(
     UnsafePaths, RenameLineTable,
     testing::Values(
         // A double quote cannot be quoted: no line, whatever the options.
-        Case{"#EXTINF:5,Artist - Song", "a\"b.mp3", "", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "a\"&echo x&\".mp3", "f", std::nullopt},
+        Case{"QuoteInPath", "#EXTINF:5,Artist - Song", "a\"b.mp3", "", std::nullopt},
+        Case{"QuoteWithCommandsForced", "#EXTINF:5,Artist - Song", "a\"&echo x&\".mp3", "f", std::nullopt},
         // A NUL names no file, and Wine's cmd.exe hangs on it.
-        Case{"#EXTINF:5,Artist - Song", std::string_view("a\0x.mp3", 7), "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", std::string_view("0123456789abcdefghij.mp3\0", 25), "f", std::nullopt},
+        Case{"NulInPath", "#EXTINF:5,Artist - Song", std::string_view("a\0x.mp3", 7), "f", std::nullopt},
+        Case{"NulAtTheEnd",
+             "#EXTINF:5,Artist - Song", std::string_view("0123456789abcdefghij.mp3\0", 25), "f", std::nullopt},
         // Wildcards in the path: refused for cmd.exe, literal for sonvia-cmd.
-        Case{"#EXTINF:5,Artist - Song", "*.mp3", "w", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "a?.mp3", "w", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "a?.mp3", "", "Artist - Song.mp3"},
+        Case{"StarForCmd", "#EXTINF:5,Artist - Song", "*.mp3", "w", std::nullopt},
+        Case{"QuestionMarkForCmd", "#EXTINF:5,Artist - Song", "a?.mp3", "w", std::nullopt},
+        Case{"QuestionMarkForSonviaCmd", "#EXTINF:5,Artist - Song", "a?.mp3", "", "Artist - Song.mp3"},
         // Paths longer than sixteen bytes, the marks on either side of that boundary.
-        Case{"#EXTINF:5,A", "0123456789abcdefghi\"j.mp3", "f", std::nullopt},
-        Case{"#EXTINF:5,A", "0123456789ab\"defghij.mp3", "f", std::nullopt},
-        Case{"#EXTINF:5,A", "0123456789abcdefghij*.mp3", "fw", std::nullopt},
-        Case{"#EXTINF:5,A", "0123456789abcd.MP3", "f", "A.MP3"},
-        Case{"#EXTINF:5,A", "0123456789abcde.mP", "f", "Ae.mP"},
-        Case{"#EXTINF:5,A", "0123456789abcde.mXp3", "f", std::nullopt}));
+        Case{"QuoteAfterSixteenBytes", "#EXTINF:5,A", "0123456789abcdefghi\"j.mp3", "f", std::nullopt},
+        Case{"QuoteBeforeSixteenBytes", "#EXTINF:5,A", "0123456789ab\"defghij.mp3", "f", std::nullopt},
+        Case{"StarAfterSixteenBytes", "#EXTINF:5,A", "0123456789abcdefghij*.mp3", "fw", std::nullopt},
+        Case{"MusicMarkAcrossSixteenBytes", "#EXTINF:5,A", "0123456789abcd.MP3", "f", "A.MP3"},
+        Case{"ShortMarkAtTheEnd", "#EXTINF:5,A", "0123456789abcde.mP", "f", "Ae.mP"},
+        Case{"NoMarkInALongPath", "#EXTINF:5,A", "0123456789abcde.mXp3", "f", std::nullopt}),
+    RowName<Case>);
 
 // A new name that is empty or nothing but the extension would hide the file (".mp3")
 // or name none: no line, forced or not.
 INSTANTIATE_TEST_SUITE_P(
     BareNames, RenameLineTable,
     testing::Values(
-        Case{"#EXTINF:5,", "x.mp3", "f", std::nullopt},
-        Case{"#EXTINF:5, -\xA0- ", "x.mp3", "f", std::nullopt},
-        Case{"#EXTINF:5,\x01\"*?", "x.mp3", "f", std::nullopt},
-        Case{"#EXTINF:5,Various - ", "longer-path.mp3", "", std::nullopt},
-        Case{"#EXTINF:5,Various Artists - ", "x.mp3", "", std::nullopt},
-        Case{"#EXTINF:5,", "a.mpeg", "f", std::nullopt},                 // ".mpeg"
-        Case{"#EXTINF:5,", "a.mp\x01", "f", std::nullopt},               // ".mp" after the pass
-        Case{"#EXTINF:5,", "a.mp3 ", "fu", std::nullopt},                 // "mp3_" with -u
-        Case{"#EXTINF:5,", "x.mp3/****", "f", std::nullopt},              // empty after the pass
+        Case{"EmptyTitleForced", "#EXTINF:5,", "x.mp3", "f", std::nullopt},
+        Case{"BlanksDashesAndA0Only", "#EXTINF:5, -\xA0- ", "x.mp3", "f", std::nullopt},
+        Case{"DropMembersOnly", "#EXTINF:5,\x01\"*?", "x.mp3", "f", std::nullopt},
+        Case{"VariousPrefixAlone", "#EXTINF:5,Various - ", "longer-path.mp3", "", std::nullopt},
+        Case{"VariousArtistsPrefixAlone", "#EXTINF:5,Various Artists - ", "x.mp3", "", std::nullopt},
+        Case{"FourLetterExtensionAlone", "#EXTINF:5,", "a.mpeg", "f", std::nullopt},  // ".mpeg"
+        Case{"ExtensionCutByThePass", "#EXTINF:5,", "a.mp\x01", "f", std::nullopt},  // ".mp" after the pass
+        Case{"ExtensionWithUnderscore", "#EXTINF:5,", "a.mp3 ", "fu", std::nullopt},  // "mp3_" with -u
+        Case{"EmptyAfterThePass", "#EXTINF:5,", "x.mp3/****", "f", std::nullopt},  // empty after the pass
         // The prefix takes the extension's characters with it and leaves nothing.
-        Case{"#EXTINF:5,Variou", "a.mps - ", "", std::nullopt},
-        Case{"#EXTINF:5,Various Artist", "a.mps - ", "f", std::nullopt},
-        Case{"#EXTINF:5,Variou\x01\x01", "a.mps - ", "", std::nullopt},
+        Case{"PrefixTakesTheExtension", "#EXTINF:5,Variou", "a.mps - ", "", std::nullopt},
+        Case{"PrefixTakesTheExtensionForced", "#EXTINF:5,Various Artist", "a.mps - ", "f", std::nullopt},
+        Case{"PrefixWithControlBytesTakesTheExtension", "#EXTINF:5,Variou\x01\x01", "a.mps - ", "", std::nullopt},
         // One character of the title is enough.
-        Case{"#EXTINF:5,a", "x.mp3", "f", "a.mp3"},
-        Case{"#EXTINF:5,Various - a", "x.mp3", "", "a.mp3"},
+        Case{"OneCharacterTitle", "#EXTINF:5,a", "x.mp3", "f", "a.mp3"},
+        Case{"OneCharacterAfterThePrefix", "#EXTINF:5,Various - a", "x.mp3", "", "a.mp3"},
         // The title is the extension alone: not added again, nothing is left.
-        Case{"#EXTINF:5,.mp3", "x.mp3", "f", std::nullopt}));
+        Case{"TitleIsTheExtension", "#EXTINF:5,.mp3", "x.mp3", "f", std::nullopt}),
+    RowName<Case>);
 
 // A path line that names the script: its ren would rename the running script, and
 // the del that follows would find another file of that name.
 INSTANTIATE_TEST_SUITE_P(
     ScriptName, RenameLineTable,
     testing::Values(
-        Case{"#EXTINF:5,Artist - Song", "a.mp3/../Kalvo.Bat", "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "x.mp3\\KALVO.BAT", "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "x.mp3/kalvo.bat. ", "f", std::nullopt},  // Windows drops the tail
-        Case{"#EXTINF:5,Artist - Song", "x.mp3/C:kalvo.bat", "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "x.mp3/MyKalvo.Bat", "f", "Artist - Song.Bat"},
-        Case{"#EXTINF:5,Artist - Song", "Kalvo.Bat.mp3", "f", "Artist - Song.mp3"}));
+        Case{"DotDotToTheScript", "#EXTINF:5,Artist - Song", "a.mp3/../Kalvo.Bat", "f", std::nullopt},
+        Case{"ScriptInUpperCase", "#EXTINF:5,Artist - Song", "x.mp3\\KALVO.BAT", "f", std::nullopt},
+        Case{"ScriptWithTrailingDotAndBlank",
+             "#EXTINF:5,Artist - Song", "x.mp3/kalvo.bat. ", "f", std::nullopt},  // Windows drops the tail
+        Case{"ScriptAfterADrive", "#EXTINF:5,Artist - Song", "x.mp3/C:kalvo.bat", "f", std::nullopt},
+        Case{"OtherNameEndingInBat", "#EXTINF:5,Artist - Song", "x.mp3/MyKalvo.Bat", "f", "Artist - Song.Bat"},
+        Case{"ScriptNameBeforeTheExtension", "#EXTINF:5,Artist - Song", "Kalvo.Bat.mp3", "f", "Artist - Song.mp3"}),
+    RowName<Case>);
 
 // A path line whose last part is empty or nothing but dots names a folder (cmd.exe
 // reads "sub\x.mp3\.." as sub, whether x.mp3 is there or not): its ren would rename
@@ -169,14 +191,15 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     FolderNames, RenameLineTable,
     testing::Values(
-        Case{"#EXTINF:5,Artist - Song", "sub\\Track.mp3.Bat\\..", "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "sub/x.mp3/..", "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "sub/x.mp3/.", "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "x.mp3\\.. ", "f", std::nullopt},  // Windows drops the tail
-        Case{"#EXTINF:5,Artist - Song", "x.mp3/", "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "C:x.mp3\\...", "f", std::nullopt},
+        Case{"DotDotAfterBackslash", "#EXTINF:5,Artist - Song", "sub\\Track.mp3.Bat\\..", "f", std::nullopt},
+        Case{"DotDotAfterSlash", "#EXTINF:5,Artist - Song", "sub/x.mp3/..", "f", std::nullopt},
+        Case{"DotAfterSlash", "#EXTINF:5,Artist - Song", "sub/x.mp3/.", "f", std::nullopt},
+        Case{"DotDotAndBlank", "#EXTINF:5,Artist - Song", "x.mp3\\.. ", "f", std::nullopt},  // Windows drops the tail
+        Case{"TrailingSlash", "#EXTINF:5,Artist - Song", "x.mp3/", "f", std::nullopt},
+        Case{"DotsAfterADrive", "#EXTINF:5,Artist - Song", "C:x.mp3\\...", "f", std::nullopt},
         // A ".." inside the path is a path like any other.
-        Case{"#EXTINF:5,Artist - Song", "../music/x.mp3", "f", "Artist - Song.mp3"}));
+        Case{"DotDotInsideThePath", "#EXTINF:5,Artist - Song", "../music/x.mp3", "f", "Artist - Song.mp3"}),
+    RowName<Case>);
 
 // An entry the rules select but that gets no command is named with its reason and the
 // name it would have had; entries the rules pass over carry no reason.
@@ -215,6 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Artist - Song.mp3"},
         LeftOutCase{"Script", "#EXTINF:5,Artist - Song", "x.mp3\\KALVO.BAT", "f", LeftOut::kNamesTheScript,
                     "Artist - Song.BAT"},
+        // The new name the script's: the file would stand where the del after the run looks.
+        LeftOutCase{"NewNameIsTheScript", "#EXTINF:5,Kalvo", "song.mp3.Bat", "f", LeftOut::kNamesTheScript,
+                    "Kalvo.Bat"},
+        LeftOutCase{"NewNameIsTheScriptInAnyCaseAndFolder", "#EXTINF:5,kALVO", "sub/long-song.mp3.bAT", "f",
+                    LeftOut::kNamesTheScript, "kALVO.bAT"},
         LeftOutCase{"Folder", "#EXTINF:5,Artist - Song", "sub/x.mp3/..", "f", LeftOut::kNamesAFolder,
                     "Artist - Song3_.."},
         LeftOutCase{"EmptyTitle", "#EXTINF:5,", "x.mp3", "f", LeftOut::kEmptyName, ".mp3"},
@@ -227,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"SmartRenamingSaysNo", "#EXTINF:5,A", "a\"b.mp3", "", LeftOut::kNone, ""},
         LeftOutCase{"PathTooLongNotForced", "#EXTINF:5,Artist - Song", kLongPath, "", LeftOut::kNone, ""},
         LeftOutCase{"WildcardForSonviaCmd", "#EXTINF:5,Artist - Song", "a?.mp3", "", LeftOut::kNone, ""}),
-    [](const testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.name); });
+    RowName<LeftOutCase>);
 
 TEST(NotRenamedLine, QuotesBothNamesWhole) {
   const std::string long_name(300, 'n');
@@ -401,43 +429,54 @@ INSTANTIATE_TEST_SUITE_P(
     RealPlaylists, RenameLineTable,
     testing::Values(
         // cmd.exe's file search reads > as any one character and < as any run.
-        Case{"#EXTINF:5,Artist - Song", "song>.mp3", "w", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", ">>>>>>.mp3", "w", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "a<b.mp3", "w", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "song>.mp3", "", "Artist - Song.mp3"},  // a name like any other to sonvia-cmd
+        Case{"GreaterThanForCmd", "#EXTINF:5,Artist - Song", "song>.mp3", "w", std::nullopt},
+        Case{"OnlyGreaterThansForCmd", "#EXTINF:5,Artist - Song", ">>>>>>.mp3", "w", std::nullopt},
+        Case{"LessThanForCmd", "#EXTINF:5,Artist - Song", "a<b.mp3", "w", std::nullopt},
+        Case{"GreaterThanForSonviaCmd",
+             "#EXTINF:5,Artist - Song", "song>.mp3", "", "Artist - Song.mp3"},  // a name like any other to sonvia-cmd
         // A four-letter extension keeps its dot.
-        Case{"#EXTINF:5,Artist - Video Title", "clip.mpeg", "", "Artist - Video Title.mpeg"},
-        Case{"#EXTINF:5,Artist - Video Title", "C:\\Clips\\CLIP.MPEG", "f", "Artist - Video Title.MPEG"},
-        Case{"#EXTINF:5,Artist - Song", "x.mp3.webm", "", "Artist - Song.webm"},
-        Case{"#EXTINF:5,Artist - Song", ".mpeg", "", "Artist - Song.mpeg"},
-        Case{"#EXTINF:5,Artist - Song", "a..mpg", "", "Artist - Song.mpg"},   // the last four hold the dot
-        Case{"#EXTINF:5,Artist - Song", "a.mpeg ", "", "Artist - Songpeg "},  // the fifth from the end is no dot
-        Case{"#EXTINF:5,Artist - Song", "a.mp.eg", "", "Artist - Songp.eg"},  // the last four hold a dot
+        Case{"MpegKeepsItsDot", "#EXTINF:5,Artist - Video Title", "clip.mpeg", "", "Artist - Video Title.mpeg"},
+        Case{"MpegInUpperCaseForced",
+             "#EXTINF:5,Artist - Video Title", "C:\\Clips\\CLIP.MPEG", "f", "Artist - Video Title.MPEG"},
+        Case{"WebmAfterMp3", "#EXTINF:5,Artist - Song", "x.mp3.webm", "", "Artist - Song.webm"},
+        Case{"MpegAlone", "#EXTINF:5,Artist - Song", ".mpeg", "", "Artist - Song.mpeg"},
+        Case{"DotInTheLastFour",
+             "#EXTINF:5,Artist - Song", "a..mpg", "", "Artist - Song.mpg"},   // the last four hold the dot
+        Case{"TrailingBlankInTheLastFour",
+             "#EXTINF:5,Artist - Song", "a.mpeg ", "", "Artist - Songpeg "},  // the fifth from the end is no dot
+        Case{"DotInsideTheLastFour",
+             "#EXTINF:5,Artist - Song", "a.mp.eg", "", "Artist - Songp.eg"},  // the last four hold a dot
         // A title that already ends with the extension, in any letter case, does not
         // get it again; the new name of a file named by its title is then its own.
-        Case{"#EXTINF:5,01 Intro.mp3", "01 Intro.mp3", "", std::nullopt},
-        Case{"#EXTINF:5,01 Intro.mp3", "01 Intro.mp3", "f", "01 Intro.mp3"},
-        Case{"#EXTINF:5,Artist - Song.MP3", "t1.mp3", "", "Artist - Song.MP3"},
-        Case{"#EXTINF:5,Artist - Clip.mpeg", "t1.mpeg", "", "Artist - Clip.mpeg"},
-        Case{"#EXTINF:5,Artist - Song.mp3", "t1.mpeg", "", "Artist - Song.mp3.mpeg"},
-        Case{"#EXTINF:5,Artist - Song mp3", "t1.mp3", "", "Artist - Song mp3.mp3"},
-        Case{"#EXTINF:5,Song.mp3 - Artist", "t1.mp3", "s", "Artist - Song.mp3"},  // as swapped
+        Case{"TitleEndsWithItsExtension", "#EXTINF:5,01 Intro.mp3", "01 Intro.mp3", "", std::nullopt},
+        Case{"TitleEndsWithItsExtensionForced", "#EXTINF:5,01 Intro.mp3", "01 Intro.mp3", "f", "01 Intro.mp3"},
+        Case{"TitleEndsWithTheExtensionInOtherCase", "#EXTINF:5,Artist - Song.MP3", "t1.mp3", "", "Artist - Song.MP3"},
+        Case{"TitleEndsWithMpeg", "#EXTINF:5,Artist - Clip.mpeg", "t1.mpeg", "", "Artist - Clip.mpeg"},
+        Case{"TitleEndsWithAnotherExtension", "#EXTINF:5,Artist - Song.mp3", "t1.mpeg", "", "Artist - Song.mp3.mpeg"},
+        Case{"TitleEndsWithoutTheDot", "#EXTINF:5,Artist - Song mp3", "t1.mp3", "", "Artist - Song mp3.mp3"},
+        Case{"SwappedTitleEndsWithTheExtension",
+             "#EXTINF:5,Song.mp3 - Artist", "t1.mp3", "s", "Artist - Song.mp3"},  // as swapped
         // Where the file system drops a path's trailing blanks and dots, the path names
         // another file than its extension says.
-        Case{"#EXTINF:5,A - B", "victim.mp3 ", "ft", std::nullopt},
-        Case{"#EXTINF:5,A - B", "victim.mp3...", "ft", std::nullopt},
-        Case{"#EXTINF:5,A - B", "victim.mp3 ", "f", "A - B.mp3 "},  // a name like any other on POSIX
-        Case{"#EXTINF:5,A - B", "victim.mp3", "ft", "A - B.mp3"},
+        Case{"TrailingBlankWhereDropped", "#EXTINF:5,A - B", "victim.mp3 ", "ft", std::nullopt},
+        Case{"TrailingDotsWhereDropped", "#EXTINF:5,A - B", "victim.mp3...", "ft", std::nullopt},
+        Case{"TrailingBlankWhereKept",
+             "#EXTINF:5,A - B", "victim.mp3 ", "f", "A - B.mp3 "},  // a name like any other on POSIX
+        Case{"NoTrailingBlankWhereDropped", "#EXTINF:5,A - B", "victim.mp3", "ft", "A - B.mp3"},
         // A new name beginning with "." hides the file where such names are hidden.
-        Case{"#EXTINF:5,Britney Spears - ...Baby One More Time", "x.mp3", "sh", std::nullopt},
-        Case{"#EXTINF:5,Britney Spears - ...Baby One More Time", "x.mp3", "s",
+        Case{"LeadingDotsWhereTheyHide",
+             "#EXTINF:5,Britney Spears - ...Baby One More Time", "x.mp3", "sh", std::nullopt},
+        Case{"LeadingDotsWhereTheyHideNothing", "#EXTINF:5,Britney Spears - ...Baby One More Time", "x.mp3", "s",
              "...Baby One More Time - Britney Spears.mp3"},
-        Case{"#EXTINF:5,Various - .hidden", "x.mp3", "h", std::nullopt},  // once the prefix is gone
-        Case{"#EXTINF:5,Artist - .Song", "x.mp3", "h", "Artist - .Song.mp3"},
+        Case{"LeadingDotAfterThePrefix",
+             "#EXTINF:5,Various - .hidden", "x.mp3", "h", std::nullopt},  // once the prefix is gone
+        Case{"DotInsideTheNameHidesNothing", "#EXTINF:5,Artist - .Song", "x.mp3", "h", "Artist - .Song.mp3"},
         // A URL names no file here.
-        Case{"#EXTINF:-1 group-title=\"german\" radio=\"true\",FFH Soundtrack",
+        Case{"Url", "#EXTINF:-1 group-title=\"german\" radio=\"true\",FFH Soundtrack",
              "http://mp3.ffh.de/ffhchannels/hqsoundtrack.mp3", "f", std::nullopt},
-        Case{"#EXTINF:5,Artist - Song", "C://Music/x.mp3", "f", "Artist - Song.mp3"}));  // a drive
+        // A single letter before "://" is a drive.
+        Case{"DriveBeforeTwoSlashes", "#EXTINF:5,Artist - Song", "C://Music/x.mp3", "f", "Artist - Song.mp3"}),
+    RowName<Case>);
 
 const std::string kLongUrl = "udp://@239.1.1.1:1234/" + std::string(250, 'u') + ".mpg";
 
@@ -464,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOutCase{"UrlOfAnyLength", "#EXTINF:5,Artist - Song", kLongUrl, "f", LeftOut::kUrl, "Artist - Song.mpg"},
         // A URL that the rules do not select is passed over like any path.
         LeftOutCase{"UrlSmartRenamingSaysNo", "#EXTINF:5,A", "http://x.example/a.mp3", "", LeftOut::kNone, ""}),
-    [](const testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.name); });
+    RowName<LeftOutCase>);
 
 TEST(ExtensionOf, LastFourOrADotAndFour) {
   const std::pair<std::string_view, std::string_view> cases[] = {
@@ -696,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         RunCase{"TheSameFileTwice", "f",
                 {Written("#EXTINF:1,Band - Intro", "01.mp3"), Written("#EXTINF:1,Other - Title", "01.mp3")}}),
-    [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+    RowName<RunCase>);
 
 }  // namespace
 }  // namespace tool

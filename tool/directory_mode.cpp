@@ -19,7 +19,6 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
-#include "tool/options.h"
 #include "tool/rename_check.h"
 #include "toolbox/essentials.h"
 
@@ -32,10 +31,9 @@ namespace {
 // Where the conversion must look at a byte: the members of DirBlankSet, and the bytes
 // that may lead a UTF-8 character, which is passed over whole. Folder names stop it
 // every few bytes, where a sixteen-byte search costs more than it saves (bench/
-// convert_bench: 447 ns against 276 ns for a name of 240 bytes), so it copies byte by
-// byte and looks up each in this set.
-constexpr platform::ByteSet kDirStops =
-    DirBlankSet | platform::ByteSet::Where([](uint8_t c) { return c >= 0xC2 && c <= 0xF4; });
+// convert_bench; the figures are in README, Performance), so it copies byte by byte
+// and looks up each in this set.
+constexpr platform::ByteSet kDirStops = DirBlankSet | platform::kUtf8LeadBytes;
 
 }  // namespace
 
@@ -244,12 +242,13 @@ constexpr std::size_t kServedWindow = 128;
 // the lines are completed in order as the answers come, so the console shows what one
 // start per move shows. A decision looks for the new name among the names of the
 // run's listing, kept in step with the moves answered: a look on disk would wait on
-// the directory's lock for each of the interpreter's moves (bench/directory_bench:
-// twice the time). So it first waits for the moves under way that create or vacate
-// that name. Where the file system may fold letter case, other bytes may name the
-// same entry: there the name is looked for on disk, and each move is answered before
-// the next folder is looked at. The interpreter ending early is never started again:
-// every later move is reported as not started, so nothing is moved twice.
+// the directory's lock for each of the interpreter's moves (bench/directory_bench;
+// the figures are in README, Performance). So it first waits for the moves under way
+// that create or vacate that name. Where the file system may fold letter case, other
+// bytes may name the same entry: there the name is looked for on disk, and each move
+// is answered before the next folder is looked at. The interpreter ending early is
+// never started again: every later move is reported as not started, so nothing is
+// moved twice.
 class ServedRun {
  public:
   // Starts the interpreter, which reads the current directory while the caller does.
@@ -355,11 +354,11 @@ class ServedRun {
   bool all_done_ = true;
 };
 
-// The conversion of `directory`; the message for FatalError when it cannot be entered
-// or read. `shown` is the directory's name in that message. `all_done` becomes false
-// when a move failed.
+// The conversion of `directory`, each member replaced by `replacement`; the message for
+// FatalError when it cannot be entered or read. `shown` is the directory's name in that
+// message. `all_done` becomes false when a move failed.
 std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, const std::string& shown,
-                                               bool& all_done) {
+                                               uint8_t replacement, bool& all_done) {
   const std::string saved = platform::CurrentDirectory();
   platform::ChangeDirectory(directory);
   // Never convert a directory other than the one meant.
@@ -372,7 +371,6 @@ std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, con
   if (platform::CanServe(interpreter)) served.emplace(interpreter);
   Listing listing = ReadCurrentDirectory(served.has_value());
   std::optional<Str255> fatal;
-  const uint8_t replacement = DirReplacementChar(UseUnderscores);
   if (listing.error != 0) {
     fatal = Str255("Directory \"" + shown + "\" cannot be read (DOS error " + std::to_string(listing.error) + ")");
   } else if (!served) {
@@ -390,17 +388,19 @@ std::optional<Str255> ConvertSubdirectoryNames(const std::string& directory, con
 
 }  // namespace
 
-DirectoryModeOutcome RunDirectoryMode(const std::string& directory) {
+DirectoryModeOutcome RunDirectoryMode(const Options& options) {
   DirectoryModeOutcome outcome;
+  const std::string& directory = options.target_name;
+  const uint8_t replacement = DirReplacementChar(options.use_underscores);
   if (directory.empty()) {
     platform::TheConsole().WriteLine("Directory \"\" does not exist using current directory");
     const std::string current = platform::CurrentDirectory();
-    outcome.fatal = ConvertSubdirectoryNames(current, current, outcome.all_done);
+    outcome.fatal = ConvertSubdirectoryNames(current, current, replacement, outcome.all_done);
     return outcome;
   }
   // A mistyped name must not convert the folders of wherever the user happens to be;
   // the name is taken as given, never cut: a cut one could name another directory.
-  outcome.fatal = ConvertSubdirectoryNames(directory, directory, outcome.all_done);
+  outcome.fatal = ConvertSubdirectoryNames(directory, directory, replacement, outcome.all_done);
   return outcome;
 }
 

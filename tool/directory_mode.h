@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/byte_scan.h"
+#include "tool/options.h"
 #include "toolbox/str255.h"
 
 namespace tool {
@@ -37,11 +38,12 @@ struct DirectoryModeOutcome {
   bool all_done = true;
 };
 
-// Converts the names of the subdirectories of `directory`, taken whole; with the empty
-// name, says so and converts the current directory. A move whose interpreter ended
+// Converts the names of the subdirectories of the directory options.target_name names,
+// taken whole, replacing with DirReplacementChar(options.use_underscores); with the
+// empty name, says so and converts the current directory. A move whose interpreter ended
 // otherwise than with 0, or after which the folder still has its old name, completes
 // its line with " - NOT RENAMED". When COMSPEC names sonvia-cmd, one interpreter
 // serves every move of the run; any other is started once per move.
-DirectoryModeOutcome RunDirectoryMode(const std::string& directory);
+DirectoryModeOutcome RunDirectoryMode(const Options& options);
 
 }  // namespace tool

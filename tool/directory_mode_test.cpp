@@ -142,12 +142,18 @@ TEST(ConvertDirectoryName, IsIdempotent) {
   }
 }
 
+// The options of "sonvia -d DIRECTORY".
+Options In(const std::string& directory) {
+  Options options;
+  options.mode = Mode::kDirectory;
+  options.target_name = directory;
+  return options;
+}
+
 // The mode run in-process: the console is a virtual one and the interpreter cannot be
 // started, so nothing is renamed and the lines and the current directory can be read.
 class DirectoryModeInProcess : public testing::Test {
  protected:
-  void SetUp() override { ResetOptions(); }
-  void TearDown() override { ResetOptions(); }
   const std::string& Output() { return console_->output(); }
 
   ScopedTempDir dir_;
@@ -163,7 +169,7 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryFailedStartsAndTheCurrentDirectoryI
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
 
-  const DirectoryModeOutcome outcome = RunDirectoryMode("music");
+  const DirectoryModeOutcome outcome = RunDirectoryMode(In("music"));
   EXPECT_EQ(outcome.fatal, std::nullopt);
   EXPECT_FALSE(outcome.all_done);
 
@@ -182,7 +188,7 @@ TEST_F(DirectoryModeInProcess, NoNameConvertsTheCurrentOne) {
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
 
-  const DirectoryModeOutcome outcome = RunDirectoryMode("");
+  const DirectoryModeOutcome outcome = RunDirectoryMode(In(""));
   EXPECT_EQ(outcome.fatal, std::nullopt);
   EXPECT_TRUE(outcome.all_done);
 
@@ -199,12 +205,12 @@ TEST_F(DirectoryModeInProcess, NamedDirectoryThatDoesNotExistConvertsNothing) {
   ScopedCurrentDir here(dir_.path());
   const std::string before = platform::CurrentDirectory();
   for (const std::string name : {"musik", "notes.txt", "My Music/nowhere"}) {
-    EXPECT_EQ(RunDirectoryMode(name).fatal, "Directory \"" + name + "\" does not exist") << name;
+    EXPECT_EQ(RunDirectoryMode(In(name)).fatal, "Directory \"" + name + "\" does not exist") << name;
     EXPECT_EQ(platform::CurrentDirectory(), before);
   }
   EXPECT_EQ(Output(), "");
   // The message is shown, so it is cut at 255.
-  EXPECT_EQ(RunDirectoryMode(std::string(300, 'x')).fatal, ("Directory \"" + std::string(300, 'x')).substr(0, 255));
+  EXPECT_EQ(RunDirectoryMode(In(std::string(300, 'x'))).fatal, ("Directory \"" + std::string(300, 'x')).substr(0, 255));
 }
 
 }  // namespace

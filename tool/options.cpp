@@ -1,5 +1,7 @@
 #include "tool/options.h"
 
+#include <utility>
+
 #include "platform/dir_search.h"
 #include "platform/errors.h"
 #include "platform/path_rules.h"
@@ -8,22 +10,6 @@
 namespace tool {
 
 using toolbox::Str255;
-
-bool ForceRename = false;
-bool UseUnderscores = false;
-bool SwapArtistTitle = false;
-bool StripVarious = true;
-bool DirectoryMode = false;
-std::string TargetName;
-int32_t EntriesRead = 0;
-int32_t RenameCount = 0;
-
-void ResetOptions() {
-  ForceRename = UseUnderscores = SwapArtistTitle = DirectoryMode = false;
-  StripVarious = true;
-  TargetName.clear();
-  EntriesRead = RenameCount = 0;
-}
 
 bool IsOption(std::string_view argument) {
   if (argument.empty()) return false;
@@ -52,13 +38,22 @@ bool IsPlaylistFile(const std::string& name) {
   return found && platform::DosError() == 0 && name.find_first_of("?*") == std::string::npos;
 }
 
+// `outcome`, with the options read so far, ended by `kind` at `argument`.
+ArgumentsOutcome Ended(ArgumentsOutcome& outcome, ArgumentsOutcome::Kind kind, Str255 argument) {
+  outcome.kind = kind;
+  outcome.argument = argument;
+  return std::move(outcome);
+}
+
 }  // namespace
 
 ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments) {
+  ArgumentsOutcome outcome;
+  Options& options = outcome.options;
   std::vector<std::string> names;
   for (const std::string& text : arguments) {
     if (!IsOption(text)) {
-      TargetName = text;
+      options.target_name = text;
       names.push_back(text);
       continue;
     }
@@ -66,19 +61,19 @@ ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments) {
     const uint8_t letter = argument.length() >= 2 ? toolbox::UpCaseChar(argument[2]) : 0;
     switch (letter) {
       case '?':
-      case 'H': return {ArgumentsOutcome::kHelp, argument};
-      case 'D': DirectoryMode = true; break;
-      case 'F': ForceRename = true; break;
-      case 'S': SwapArtistTitle = true; break;
-      case 'U': UseUnderscores = true; break;
-      case 'V': StripVarious = false; break;
-      default: return {ArgumentsOutcome::kUnknownOption, argument};
+      case 'H': return Ended(outcome, ArgumentsOutcome::kHelp, argument);
+      case 'D': options.mode = Mode::kDirectory; break;
+      case 'F': options.force_rename = true; break;
+      case 'S': options.swap_artist_title = true; break;
+      case 'U': options.use_underscores = true; break;
+      case 'V': options.strip_various = false; break;
+      default: return Ended(outcome, ArgumentsOutcome::kUnknownOption, argument);
     }
   }
   // A name split by the shell ("My Music" unquoted) must not leave its last piece to
   // name another folder or playlist.
-  if (names.size() > 1) return {ArgumentsOutcome::kMoreThanOneName, QuotedNames(names)};
-  return {};
+  if (names.size() > 1) return Ended(outcome, ArgumentsOutcome::kMoreThanOneName, QuotedNames(names));
+  return outcome;
 }
 
 std::string DefaultedPlaylistName(std::string name) {

@@ -1,8 +1,7 @@
-// The tool's entry: start-up lines, the command line, the help and fatal-error
-// screens, the choice of mode.
+// The command line: the options it sets, read once into one value that the modes are
+// handed, and the playlist name it defaults.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,22 +10,21 @@
 
 namespace tool {
 
-// Run options, written only while the arguments are read.
-extern bool ForceRename;
-extern bool UseUnderscores;
-extern bool SwapArtistTitle;
-extern bool StripVarious;
-extern bool DirectoryMode;
-// The argument that is not an option: the playlist, or the directory with -d.
-// Kept whole: a name cut at 255 characters can name another file or directory. Where
-// it is shown, the message is a Str255 and cuts it there.
-extern std::string TargetName;
-// Lines the playlist scan read, and rename commands written.
-extern int32_t EntriesRead;
-extern int32_t RenameCount;
+// Which of the two modes a run is in: -d chooses directory mode.
+enum class Mode { kPlaylist, kDirectory };
 
-// Puts every option back to its default and empties TargetName and the counters.
-void ResetOptions();
+// What the command line set. Read once, by ReadArguments; nothing else writes it.
+struct Options {
+  bool force_rename = false;       // -f
+  bool use_underscores = false;    // -u
+  bool swap_artist_title = false;  // -s
+  bool strip_various = true;       // -v turns it off
+  Mode mode = Mode::kPlaylist;     // -d
+  // The argument that is not an option: the playlist, or the directory with -d.
+  // Kept whole: a name cut at 255 characters can name another file or directory. Where
+  // it is shown, the message is a Str255 and cuts it there.
+  std::string target_name;
+};
 
 // What reading the arguments settled.
 struct ArgumentsOutcome {
@@ -34,6 +32,8 @@ struct ArgumentsOutcome {
   // The unknown option as typed; for kMoreThanOneName the names, each in double
   // quotes, a blank between.
   toolbox::Str255 argument;
+  // The options read; with kGoOn, the run's.
+  Options options;
 };
 
 // True when `argument` is an option: it begins with "-", or with "/" where "/" is no
@@ -42,8 +42,8 @@ struct ArgumentsOutcome {
 // /f stay options, and /data and /music/list.m3u are names.
 bool IsOption(std::string_view argument);
 
-// Reads every argument in order into the flags and TargetName; stops at the first
-// help option or unknown option. More than one name is kMoreThanOneName, once every
+// Reads every argument in order into the outcome's options; stops at the first help
+// option or unknown option. More than one name is kMoreThanOneName, once every
 // argument is read.
 ArgumentsOutcome ReadArguments(const std::vector<std::string>& arguments);
 

@@ -35,7 +35,6 @@ TEST(ReadArgumentsTest, ArgumentsAreExaminedStrictlyInOrder) {
       {{"-d", "music"}, Kind::kGoOn, ""},
   };
   for (const ArgumentCase& c : cases) {
-    ResetOptions();
     const ArgumentsOutcome outcome = ReadArguments(c.args);
     EXPECT_EQ(outcome.kind, c.kind) << c.args[0];
     if (c.kind != Kind::kGoOn) {
@@ -45,20 +44,21 @@ TEST(ReadArgumentsTest, ArgumentsAreExaminedStrictlyInOrder) {
 }
 
 TEST(ReadArgumentsTest, OptionLettersSetTheirFlagsInAnyCaseAndOrder) {
-  ResetOptions();
-  EXPECT_EQ(ReadArguments({"music", "-D", "/f", "-Swap", "-u", "-V"}).kind, Kind::kGoOn);
-  EXPECT_TRUE(DirectoryMode);
-  EXPECT_TRUE(ForceRename);
-  EXPECT_TRUE(SwapArtistTitle);
-  EXPECT_TRUE(UseUnderscores);
-  EXPECT_FALSE(StripVarious);
-  EXPECT_EQ(TargetName, "music");
+  ArgumentsOutcome outcome = ReadArguments({"music", "-D", "/f", "-Swap", "-u", "-V"});
+  EXPECT_EQ(outcome.kind, Kind::kGoOn);
+  EXPECT_EQ(outcome.options.mode, Mode::kDirectory);
+  EXPECT_TRUE(outcome.options.force_rename);
+  EXPECT_TRUE(outcome.options.swap_artist_title);
+  EXPECT_TRUE(outcome.options.use_underscores);
+  EXPECT_FALSE(outcome.options.strip_various);
+  EXPECT_EQ(outcome.options.target_name, "music");
 
-  ResetOptions();
-  EXPECT_EQ(ReadArguments({"a.m3u"}).kind, Kind::kGoOn);
-  EXPECT_EQ(TargetName, "a.m3u");
-  EXPECT_FALSE(DirectoryMode || ForceRename || SwapArtistTitle || UseUnderscores);
-  EXPECT_TRUE(StripVarious);
+  outcome = ReadArguments({"a.m3u"});
+  EXPECT_EQ(outcome.kind, Kind::kGoOn);
+  EXPECT_EQ(outcome.options.target_name, "a.m3u");
+  EXPECT_EQ(outcome.options.mode, Mode::kPlaylist);
+  EXPECT_FALSE(outcome.options.force_rename || outcome.options.swap_artist_title || outcome.options.use_underscores);
+  EXPECT_TRUE(outcome.options.strip_various);
 }
 
 // A second name is an error, never silently the one that counts: an unquoted
@@ -74,7 +74,6 @@ TEST(ReadArgumentsTest, MoreThanOneNameIsAnError) {
       {{"My", "-x", "Music"}, Kind::kUnknownOption, "-x"},
   };
   for (const ArgumentCase& c : cases) {
-    ResetOptions();
     const ArgumentsOutcome outcome = ReadArguments(c.args);
     EXPECT_EQ(outcome.kind, c.kind) << testing::PrintToString(c.args);
     EXPECT_EQ(outcome.argument, c.argument) << testing::PrintToString(c.args);
@@ -111,22 +110,20 @@ TEST(ReadArgumentsTest, SlashArgumentsAreNamesWhereTheyBeginPaths) {
   EXPECT_TRUE(posix);
 #endif
   for (const Case& c : cases) {
-    ResetOptions();
     const Kind expected = posix ? c.posix : c.windows;
-    EXPECT_EQ(ReadArguments({c.arg}).kind, expected) << c.arg;
+    const ArgumentsOutcome outcome = ReadArguments({c.arg});
+    EXPECT_EQ(outcome.kind, expected) << c.arg;
     const bool name = posix && c.arg.size() > 2;
-    EXPECT_EQ(TargetName, name ? c.arg : "") << c.arg;
-    EXPECT_EQ(ForceRename, c.arg == "/f") << c.arg;
-    EXPECT_EQ(DirectoryMode, !posix && c.windows_directory_mode) << c.arg;
-    EXPECT_EQ(UseUnderscores, !posix && c.arg == "/usb") << c.arg;
+    EXPECT_EQ(outcome.options.target_name, name ? c.arg : "") << c.arg;
+    EXPECT_EQ(outcome.options.force_rename, c.arg == "/f") << c.arg;
+    EXPECT_EQ(outcome.options.mode == Mode::kDirectory, !posix && c.windows_directory_mode) << c.arg;
+    EXPECT_EQ(outcome.options.use_underscores, !posix && c.arg == "/usb") << c.arg;
   }
 }
 
 TEST(ReadArgumentsTest, ANameIsTakenWholeAndAnOptionShownCut) {
-  ResetOptions();
   const std::string name(300, 'n');
-  ReadArguments({name});
-  EXPECT_EQ(TargetName, name);
+  EXPECT_EQ(ReadArguments({name}).options.target_name, name);
   const ArgumentsOutcome outcome = ReadArguments({"-" + std::string(299, 'z')});
   EXPECT_EQ(outcome.kind, Kind::kUnknownOption);
   EXPECT_EQ(outcome.argument, "-" + std::string(254, 'z'));

@@ -32,9 +32,23 @@ namespace {
 // The script's name in messages, as users have always seen it.
 constexpr const char* kScriptMessageName = "kalvo.bat";
 
-ScanOutcome Fatal(Str255 message) { return {false, message, {}}; }
+ScanOutcome Fatal(Str255 message, ScanCounts counts = {}) { return {false, message, {}, counts}; }
 
 ScanFault FaultIfPending(ScanFault kind) { return platform::IoErrorPending() ? kind : ScanFault::kNone; }
+
+// What becomes of a file closed on a cleanup path.
+enum class AfterClose { kKeep, kErase };
+
+// Closes `file`, if open, on a path whose errors can change nothing more, and leaves no
+// error pending: one pending before is discarded first, or the close would be skipped,
+// and the close's own after it. With kErase the held file is deleted as it is closed.
+void CloseDiscardingErrors(platform::TextFile& file, AfterClose after = AfterClose::kKeep) {
+  platform::TakeIoError();
+  if (file.IsOpen()) {
+    if (after == AfterClose::kErase) file.EraseHeld(); else file.Close();
+  }
+  platform::TakeIoError();
+}
 
 constexpr std::string_view kScriptHeader = "@Echo Off";
 
@@ -92,12 +106,13 @@ bool IsLeftBehindScript(platform::TextFile& file) {
   return ours;
 }
 
-Str255 CountLine() {
-  return Str255(std::to_string(EntriesRead) + " MP3 entries read, " + std::to_string(RenameCount) +
+Str255 CountLine(const ScanCounts& counts) {
+  return Str255(std::to_string(counts.entries_read) + " MP3 entries read, " + std::to_string(counts.rename_count) +
                 " entries convertable!");
 }
 
-ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& script) {
+ScanOutcome ScanPlaylist(const std::string& playlist_name, const ConvertOptions& options,
+                         platform::TextFile& script) {
   platform::TextFile playlist;
   playlist.Assign(playlist_name);
   if (toolbox::LastIoError() != 0) return Fatal("File access error: " + playlist_name);
@@ -132,9 +147,10 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& s
     playlist.ReadLineView(Str255::kMaxLength);  // the header line
     fault = FaultIfPending(ScanFault::kPlaylistRead);
   }
-  ConvertRun run;  // the options, and what the commands written so far create
+  ConvertRun run(options);  // the options, and what the commands written so far create
+  ScanCounts counts;
   while (fault == ScanFault::kNone) {
-    ++EntriesRead;
+    ++counts.entries_read;
     // A view of the playlist's buffer: the scan copies no line it passes over.
     const std::string_view line = playlist.ReadLineView(kEntryLineLimit);
     fault = FaultIfPending(ScanFault::kPlaylistRead);
@@ -145,25 +161,23 @@ ScanOutcome ScanPlaylist(const std::string& playlist_name, platform::TextFile& s
     if (at_end) break;
   }
 
+  counts.rename_count = run.rename_count;
+
   if (fault == ScanFault::kNone) {
-    playlist.Close();
-    platform::TakeIoError();  // closing a file that was only read loses nothing
-    script.Flush();           // buffered lines reach the disk here; the script stays held
+    CloseDiscardingErrors(playlist);  // closing a file that was only read loses nothing
+    script.Flush();                   // buffered lines reach the disk here; the script stays held
     fault = FaultIfPending(ScanFault::kScriptWrite);
   }
   if (fault == ScanFault::kNone) {
     script.EraseOnInterrupt(false);
-    return {true, {}, script.name()};
+    return {true, {}, script.name(), counts};
   }
 
   // A half-written script must never run: close what is open and delete it.
-  platform::TakeIoError();
-  if (playlist.IsOpen()) playlist.Close();
-  platform::TakeIoError();
-  if (script.IsOpen()) script.EraseHeld();
-  platform::TakeIoError();
-  return fault == ScanFault::kPlaylistRead ? Fatal("File read error: " + playlist_name)
-                                           : Fatal(Str255("File write error: ") + kScriptMessageName);
+  CloseDiscardingErrors(playlist);
+  CloseDiscardingErrors(script, AfterClose::kErase);
+  return fault == ScanFault::kPlaylistRead ? Fatal("File read error: " + playlist_name, counts)
+                                           : Fatal(Str255("File write error: ") + kScriptMessageName, counts);
 }
 
 namespace {
@@ -216,17 +230,18 @@ uint16_t RunScript(const std::string& interpreter, platform::TextFile& script, c
 
 }  // namespace
 
-void RunPlaylistMode(const std::string& playlist_name) {
+void RunPlaylistMode(const Options& options) {
   platform::TextFile script;
-  const ScanOutcome outcome = ScanPlaylist(playlist_name, script);
+  // The conversion's options are made here, once for every entry.
+  const ScanOutcome outcome =
+      ScanPlaylist(DefaultedPlaylistName(options.target_name), ConvertOptionsFor(options), script);
   if (!outcome.ok) FatalError(outcome.fatal_message);
-  platform::TheConsole().WriteLine(CountLine().view());
+  platform::TheConsole().WriteLine(CountLine(outcome.counts).view());
 
   // COMSPEC set to the empty text names no interpreter: the script stays to be read.
   const std::string interpreter = platform::GetEnv("COMSPEC");
   const uint16_t exit_code = interpreter.empty() ? 0 : RunScript(interpreter, script, outcome.script_name);
-  script.Close();  // no other run may take the script before this one is done with it
-  platform::TakeIoError();
+  CloseDiscardingErrors(script);  // no other run may take the script before this one is done with it
 
   platform::TheConsole().WriteLine(toolbox::TitleLine("Good-Bye!").view());
   toolbox::Halt(exit_code);

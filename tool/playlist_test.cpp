@@ -34,20 +34,16 @@ const std::string kHeldByAnotherRun = "File create error: kalvo.bat (another run
 
 class ScanTest : public testing::Test {
  protected:
-  ScanTest() : cwd_(dir_.path()) {
-    ResetOptions();
-    platform::TakeIoError();
-  }
+  ScanTest() : cwd_(dir_.path()) { platform::TakeIoError(); }
   ~ScanTest() override {
     platform::ClearFileFaults();
     platform::TakeIoError();
-    ResetOptions();
   }
 
-  // The scan of `name`, its script closed after it, as a preview leaves it.
+  // The scan of `name` with options_, its script closed after it, as a preview leaves it.
   ScanOutcome ScanFile(const std::string& name) {
     platform::TextFile script;
-    const ScanOutcome outcome = ScanPlaylist(name, script);
+    const ScanOutcome outcome = ScanPlaylist(name, ConvertOptionsFor(options_), script);
     EXPECT_EQ(script.IsOpen(), outcome.ok);
     if (script.IsOpen()) script.Close();
     EXPECT_EQ(platform::TakeIoError(), 0);
@@ -60,6 +56,7 @@ class ScanTest : public testing::Test {
   std::string Script() { return ReadFile(kScriptName).value_or("<no script>"); }
   bool ScriptExists() { return ReadFile(kScriptName).has_value(); }
 
+  Options options_;  // as a command line without options sets them
   testing_support::ScopedTempDir dir_;
   testing_support::ScopedCurrentDir cwd_;
 };
@@ -80,8 +77,8 @@ TEST_P(ScanTable, WritesTheScriptAndCounts) {
   const ScanOutcome outcome = Scan(c.playlist);
   ASSERT_TRUE(outcome.ok) << outcome.fatal_message.str();
   EXPECT_EQ(Script(), kHeader + c.script_lines);
-  EXPECT_EQ(EntriesRead, c.entries_read);
-  EXPECT_EQ(RenameCount, c.rename_count);
+  EXPECT_EQ(outcome.counts.entries_read, c.entries_read);
+  EXPECT_EQ(outcome.counts.rename_count, c.rename_count);
 }
 
 const std::string kSong = "#EXTINF:1,Artist - Song";
@@ -153,8 +150,7 @@ TEST_F(ScanTest, EntriesSplitByARefillConvert) {
     const ScanOutcome outcome = Scan(playlist);
     ASSERT_TRUE(outcome.ok) << split.name;
     EXPECT_TRUE(Script() == expected) << split.name;
-    EXPECT_EQ(RenameCount, renamed) << split.name;
-    ResetOptions();  // the counts start again
+    EXPECT_EQ(outcome.counts.rename_count, renamed) << split.name;
   }
 }
 
@@ -162,17 +158,18 @@ TEST_F(ScanTest, EntriesSplitByARefillConvert) {
 // name its own extension would have given.
 TEST_F(ScanTest, APathTooLongIsNamedWhole) {
   testing_support::ScopedVirtualConsole console;
-  ForceRename = true;
+  options_.force_rename = true;
   const std::string path = std::string(300, 'p') + ".mp3";
-  ASSERT_TRUE(Scan("#EXTM3U\n#EXTINF:1,Artist - Song\n" + path + "\n" + kSong + "\na.mp3\n").ok);
+  const ScanOutcome outcome = Scan("#EXTM3U\n#EXTINF:1,Artist - Song\n" + path + "\n" + kSong + "\na.mp3\n");
+  ASSERT_TRUE(outcome.ok);
   EXPECT_EQ(Script(), kHeader + kSongRen);
-  EXPECT_EQ(RenameCount, 1);
+  EXPECT_EQ(outcome.counts.rename_count, 1);
   EXPECT_EQ(console->output(),
             "Not renamed (path longer than 255 characters): \"" + path + "\" -> \"Artist - Song.mp3\"\r\n");
 }
 
 TEST_F(ScanTest, OptionsComeFromTheCommandLine) {
-  ForceRename = SwapArtistTitle = UseUnderscores = true;
+  options_ = ReadArguments({"-f", "list.m3u", "-s", "-u"}).options;
   ASSERT_TRUE(Scan("#EXTM3U\n#EXTINF:1,A - B\nlong-path-name.mp3\n").ok);
   EXPECT_EQ(Script(), std::string(kHeader) + "ren \"long-path-name.mp3\" \"B_-_A.mp3\"\r\n");
 }
@@ -322,7 +319,7 @@ TEST_P(ScanFaults, StopAndDeleteTheScript) {
   EXPECT_FALSE(ScriptExists());
   EXPECT_EQ(ListDir(dir_.path()), std::vector<std::string>{"list.m3u"});
   EXPECT_FALSE(platform::IoErrorPending());
-  EXPECT_LE(EntriesRead, 3);
+  EXPECT_LE(outcome.counts.entries_read, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -62,20 +62,18 @@ void RealMain(const std::vector<std::string>& arguments) {
   Line("");
   Line(toolbox::TitleLine(ProgramTitle()).view());
   Line("");
-  EntriesRead = 0;
-  RenameCount = 0;
   if (arguments.empty()) ShowHelp();
   const ArgumentsOutcome outcome = ReadArguments(arguments);
   if (outcome.kind == ArgumentsOutcome::kHelp) ShowHelp();
   if (outcome.kind == ArgumentsOutcome::kUnknownOption) FatalError(Str255("Known option: ") + outcome.argument);
   if (outcome.kind == ArgumentsOutcome::kMoreThanOneName)
     FatalError(Str255("More than one name given: ") + outcome.argument);
-  if (DirectoryMode) {
-    const DirectoryModeOutcome directory = RunDirectoryMode(TargetName);
+  if (outcome.options.mode == Mode::kDirectory) {
+    const DirectoryModeOutcome directory = RunDirectoryMode(outcome.options);
     if (directory.fatal) FatalError(*directory.fatal);
     toolbox::Halt(directory.all_done ? 0 : 1);
   }
-  RunPlaylistMode(DefaultedPlaylistName(TargetName));
+  RunPlaylistMode(outcome.options);
 }
 
 }  // namespace tool

@@ -207,8 +207,8 @@ class Check {
   }
 
   // The names are kept in blocks that never move: one growing buffer would copy all
-  // it holds at each doubling and touch twice the memory (100,000 lines: 4.5 MB). A
-  // name lies whole in one block: a name of a line read is shorter than a block.
+  // it holds at each doubling and touch twice the memory (bench/playlist_bench.sh,
+  // the whole run). A name lies whole in one block: a line's names are shorter.
   static constexpr unsigned kBlockBits = 20;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
   static_assert(3 * kMaxRenameLine < kBlockSize, "a line's name, decoded to UTF-8, fits a block");

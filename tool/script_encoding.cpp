@@ -18,14 +18,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kPlaylistExtension8 = ".m3u8";
 
-// How many bytes a character led by `lead` has, 0 for a byte that leads none.
-std::size_t DeclaredLength(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 bool IsAscii(std::string_view text) {
   for (const char c : text)
     if (static_cast<uint8_t>(c) >= 0x80) return false;
@@ -48,7 +40,7 @@ void EncodingSurvey::Add(std::string_view bytes) {
   std::size_t cut = text.size();
   for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
     const std::size_t at = text.size() - back;
-    const std::size_t length = DeclaredLength(static_cast<uint8_t>(text[at]));
+    const std::size_t length = platform::Utf8LengthOfLead(static_cast<uint8_t>(text[at]));
     if (length != 0) {
       if (length > back) cut = at;
       break;
