@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/machine.h"
+
 extern char** environ;
 
 namespace {
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
   for (std::string& s : env_strings) env.push_back(s.data());
   env.push_back(nullptr);
 
+  std::printf("%s\n", bench::MachineLine().c_str());
   std::printf("directory mode on %s, folders with blanks, median of %d rounds, microseconds per folder\n",
               where.c_str(), rounds);
   std::printf("  %8s %12s %12s %12s %12s %12s %10s\n", "folders", "sonvia -d -u", "(its cpu)", "floor", "perl rename",

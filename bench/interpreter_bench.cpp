@@ -26,6 +26,8 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/machine.h"
+
 extern char** environ;
 
 namespace {
@@ -183,6 +185,7 @@ int main(int argc, char** argv) {
   const std::string bin = BinDir();
   const std::string cmd = bin + "/sonvia-cmd", sonvia = bin + "/sonvia", null_program = bin + "/null_program";
 
+  std::printf("%s\n", bench::MachineLine().c_str());
   std::printf("renames: %d through one batch file, mean of 4 rounds\n", renames);
   for (const auto& [label, dir, want_tmpfs] :
        {std::tuple{"tmpfs", tmpfs_dir, true}, std::tuple{"disk", disk_dir, false}}) {

@@ -166,6 +166,8 @@ fi
 
 generate "$entries" list.m3u
 bytes=$(stat -c %s list.m3u)
+echo "machine: $(nproc) cores (nproc), $(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')," \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "playlist: $entries entries, $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $rounds rounds"
 measure "${names[@]}"
 show sonvia "sonvia (COMSPEC empty)"

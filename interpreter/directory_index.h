@@ -40,6 +40,12 @@ class DirectoryIndex {
     return OtherTwin(name, CaseHash(name), except) != kNone;
   }
 
+  // Where the look-ups of `hash` begin, for the caller to bring into the cache early
+  // (__builtin_prefetch, which never faults): in a large directory each look-up is a
+  // cache miss, and two asked together cost about one.
+  const void* PlaceOf(std::uint64_t hash) const {
+    return slots_.empty() ? nullptr : &slots_[hash & (slots_.size() - 1)];
+  }
   std::string_view Name(std::size_t entry) const;
   unsigned char Type(std::size_t entry) const;  // as readdir gives it (DT_REG, DT_DIR, ...)
 

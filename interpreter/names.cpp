@@ -117,6 +117,10 @@ int Names::Rename(std::string_view source, std::string_view new_name) {
     const int err = RenameNoReplace(Joined(from_, dir, base), Joined(to_, dir, new_name));
     return err == ENOENT || err == ENOTDIR ? kSourceMissing : err;
   }
+  // The new name's place is asked for before the source is looked up: the two misses
+  // of a large directory overlap.
+  const std::uint64_t new_hash = CaseHash(new_name);
+  __builtin_prefetch(index->PlaceOf(new_hash));
   bool several = false;
   std::size_t from = index->Find(base, CaseHash(base), &several);
   if (from == DirectoryIndex::kNone || index->Name(from) != base) {
@@ -129,7 +133,6 @@ int Names::Rename(std::string_view source, std::string_view new_name) {
     }
   }
   if (index->Name(from) == new_name) return kOwnName;
-  const std::uint64_t new_hash = CaseHash(new_name);
   if (const std::size_t twin = index->OtherTwin(new_name, new_hash, from); twin != DirectoryIndex::kNone) {
     twin_.assign(index->Name(twin));
     return EEXIST;

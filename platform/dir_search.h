@@ -32,6 +32,11 @@ struct DirEntry {
   uint8_t attr = 0;
 };
 
+// What a search finds out about each entry. kWithoutReadOnly leaves kAttrReadOnly out
+// (always clear): on POSIX that bit costs a stat of each entry, while the kind comes
+// with the listing wherever the file system gives it.
+enum class SearchDetail { kAllAttributes, kWithoutReadOnly };
+
 // A directory search in the DOS manner: a pattern (directory part plus a name that may
 // hold * and ?; "*.*" matches every name) and an attribute mask. Plain files always
 // match; hidden, system, volume-label and directory entries only when the mask admits
@@ -44,7 +49,7 @@ class DirSearch {
   DirSearch(const DirSearch&) = delete;
   DirSearch& operator=(const DirSearch&) = delete;
 
-  bool First(std::string_view pattern, uint8_t mask);
+  bool First(std::string_view pattern, uint8_t mask, SearchDetail detail = SearchDetail::kAllAttributes);
   bool Next();
   const DirEntry& entry() const { return entry_; }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,43 @@ TEST_F(DirSearchTest, DotNamesAreHiddenOnPosix) {
   EXPECT_EQ(std::count(all.begin(), all.end(), ".secret"), 1);
 }
 #endif
+
+// The search without the read-only bit gives every entry the full search gives, with
+// the same attributes but that bit, for every kind of entry a folder holds.
+TEST_F(DirSearchTest, WithoutReadOnlyEveryEntryKeepsItsOtherAttributes) {
+  MakeDir(dir_ / ".hidden dir");
+  WriteFile(dir_ / ".hidden", "x");
+  WriteFile(dir_ / "kept.mp3", "x");
+  SetAttributes(dir_ / "kept.mp3", kAttrReadOnly);
+  MakeDir(dir_ / "locked dir");
+  SetAttributes(dir_ / "locked dir", kAttrReadOnly | kAttrDirectory);
+#ifndef _WIN32
+  std::filesystem::create_directory_symlink("Rock", dir_ / "link to dir");
+  std::filesystem::create_symlink("song.mp3", dir_ / "link to file");
+  std::filesystem::create_symlink("missing", dir_ / "dangling link");
+#endif
+  using Listed = std::vector<std::pair<std::string, int>>;
+  const auto listed = [&](uint8_t mask, SearchDetail detail) {
+    Listed entries;
+    DirSearch s;
+    for (bool ok = s.First(Pattern("*.*"), mask, detail); ok; ok = s.Next())
+      entries.emplace_back(s.entry().name, s.entry().attr);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
+  for (const uint8_t mask : {uint8_t{0}, kAttrDirectory, kAttrAnyFile}) {
+    Listed full = listed(mask, SearchDetail::kAllAttributes);
+    bool some_read_only = false;
+    for (auto& [name, attr] : full) {
+      some_read_only = some_read_only || (attr & kAttrReadOnly) != 0;
+      attr &= ~kAttrReadOnly;
+    }
+    EXPECT_TRUE(some_read_only) << "mask " << int(mask);
+    EXPECT_EQ(listed(mask, SearchDetail::kWithoutReadOnly), full) << "mask " << int(mask);
+  }
+  SetAttributes(dir_ / "kept.mp3", kAttrArchive);
+  SetAttributes(dir_ / "locked dir", kAttrDirectory);
+}
 
 class CurrentDirectoryTest : public ::testing::Test {
  protected:

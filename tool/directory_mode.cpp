@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
+#include "tool/rename_check.h"
 #include "toolbox/essentials.h"
 
 namespace tool {
@@ -90,7 +90,7 @@ Listing ReadCurrentDirectory(bool all_names) {
   Listing listing;
   platform::DirSearch search;
   // This mask admits directories and plain files, never hidden or system entries.
-  bool found = search.First("*.*", platform::kAttrDirectory);
+  bool found = search.First("*.*", platform::kAttrDirectory, platform::SearchDetail::kWithoutReadOnly);
   // A directory with nothing in it, or nothing the mask admits.
   const uint16_t code = platform::DosError();
   listing.error = found || code == platform::dos::kFileNotFound || code == platform::dos::kNoMoreFiles ? 0 : code;
@@ -260,17 +260,20 @@ class ServedRun {
     by_name_ = TellsCaseApart(listing);
     window_ = by_name_ ? kServedWindow : 1;
     if (!by_name_) return;
-    names_.reserve(listing.folders.size() + listing.others.size());
     for (const std::vector<std::string>* names : {&listing.folders, &listing.others})
-      for (const std::string& name : *names) names_.insert(name);
+      for (const std::string& name : *names) names_.Add(name);
   }
 
   void Add(const std::string& old_name, const std::string& new_name) {
     while (sent_ > 0 && (sent_ >= window_ || Touched(new_name))) CompleteOldest();
-    const auto exists = [&](const std::string& name) { return by_name_ ? names_.contains(name) : EntryExists(name); };
+    const auto exists = [&](const std::string& name) { return by_name_ ? names_.Has(name) : EntryExists(name); };
     Folder folder{old_name, new_name, Decide(old_name, new_name, exists), false};
     if (folder.verdict == Verdict::kMove) folder.sent = Send(MoveCommand(old_name, new_name));
-    if (folder.sent) ++sent_;
+    if (folder.sent) {
+      ++sent_;
+      in_flight_.Add(old_name);
+      in_flight_.Add(new_name);
+    }
     waiting_.push_back(std::move(folder));
     // A line that waits for no answer is completed once the lines before it are.
     while (!waiting_.empty() && !waiting_.front().sent) CompleteOldest();
@@ -291,19 +294,15 @@ class ServedRun {
   };
 
   // True when a move sent and not yet answered creates or vacates `name`.
-  bool Touched(const std::string& name) const {
-    for (const Folder& folder : waiting_)
-      if (folder.sent && (folder.old_name == name || folder.new_name == name)) return true;
-    return false;
-  }
+  bool Touched(const std::string& name) const { return in_flight_.Has(name); }
 
   bool Send(const std::string& command) { return start_error_ == 0 && server_.Send(command); }
 
   // The folder now has its new name.
   void Moved(const Folder& folder) {
     if (!by_name_) return;
-    names_.erase(folder.old_name);
-    names_.insert(made_.emplace_back(folder.new_name));
+    names_.Remove(folder.old_name);
+    names_.Add(folder.new_name);
   }
 
   // Completes the oldest line and makes it visible: an interrupted run shows every
@@ -327,6 +326,8 @@ class ServedRun {
       return;
     }
     --sent_;
+    in_flight_.Remove(folder.old_name);
+    in_flight_.Remove(folder.new_name);
     // sonvia-cmd answers a move with the outcome of the rename itself.
     if (const std::optional<int> status = server_.Receive()) {
       if (*status == 0) Moved(folder);
@@ -346,8 +347,8 @@ class ServedRun {
   uint16_t start_error_;
   bool by_name_ = false;  // decisions look in names_, not on disk
   std::size_t window_ = 1;
-  std::unordered_set<std::string_view> names_;  // the names in the directory now
-  std::deque<std::string> made_;                 // the new names among them
+  tool::FolderNames names_;      // the names in the directory now
+  tool::FolderNames in_flight_;  // the old and new names of the moves sent, not answered
   std::deque<Folder> waiting_;  // decided, line not yet completed, in order
   std::size_t sent_ = 0;        // moves among them sent and not yet answered
   bool all_done_ = true;

@@ -2,6 +2,7 @@
 #include "tool/rename_check.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -132,7 +133,7 @@ void FolderNames::Grow() {
 namespace {
 
 // One ren line, judged: its names as the file system keeps them (views into the
-// check's arena), and the folder they are in.
+// check's blocks of names), and the folder they are in.
 struct Rename {
   uint32_t folder;
   uint32_t source, source_length, target, target_length;
@@ -160,12 +161,10 @@ class Check {
     r.interpreted = ScriptTextAsNames(line, text_, code_page_) && Interpret(text_);
     if (r.interpreted) {
       r.folder = FolderOf(source_.directory);
-      r.source = Mark();
-      arena_ += source_.name;
-      r.source_length = Mark() - r.source;
-      r.target = Mark();
-      arena_ += target_.name;
-      r.target_length = Mark() - r.target;
+      r.source = Keep(source_.name);
+      r.source_length = static_cast<uint32_t>(source_.name.size());
+      r.target = Keep(target_.name);
+      r.target_length = static_cast<uint32_t>(target_.name.size());
       r.source_hash = FolderNames::HashOf(source_.name);
       r.target_hash = FolderNames::HashOf(target_.name);
     }
@@ -207,8 +206,26 @@ class Check {
     return target_.directory.empty() && !source_.name.empty();
   }
 
-  uint32_t Mark() const { return static_cast<uint32_t>(arena_.size()); }
-  std::string_view Text(uint32_t at, uint32_t length) const { return std::string_view(arena_).substr(at, length); }
+  // The names are kept in blocks that never move: one growing buffer would copy all
+  // it holds at each doubling and touch twice the memory (bench/playlist_bench.sh,
+  // the whole run). A name lies whole in one block: a line's names are shorter.
+  static constexpr unsigned kBlockBits = 20;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+  static_assert(3 * kMaxRenameLine < kBlockSize, "a line's name, decoded to UTF-8, fits a block");
+  uint32_t Keep(std::string_view name) {
+    const std::size_t end = blocks_.size() << kBlockBits;
+    if (kept_ + name.size() > end) {
+      kept_ = end;
+      blocks_.emplace_back(new char[kBlockSize]);
+    }
+    const uint32_t at = static_cast<uint32_t>(kept_);
+    std::copy(name.begin(), name.end(), blocks_.back().get() + (kept_ & (kBlockSize - 1)));
+    kept_ += name.size();
+    return at;
+  }
+  std::string_view Text(uint32_t at, uint32_t length) const {
+    return std::string_view(blocks_[at >> kBlockBits].get() + (at & (kBlockSize - 1)), length);
+  }
 
   // The folder a directory part leads to, read the first time it is met; every name
   // of the same directory shares one.
@@ -253,8 +270,9 @@ class Check {
   unsigned code_page_;                         // the script's
   std::string text_, path_, new_name_;         // kept from line to line
   platform::InterpretedPath source_, target_;  // likewise
-  std::string arena_;
-  std::vector<Rename> renames_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t kept_ = 0;        // where the next name goes, over all blocks
+  std::deque<Rename> renames_;  // likewise never moved as it grows
   std::vector<std::unique_ptr<FolderNames>> folders_;
   std::unordered_map<std::string, uint32_t> by_spelling_, by_identity_;
 };

@@ -37,6 +37,8 @@ class FolderNames {
  public:
   // Reads the folder `path` (empty: the current one, else ending in a separator).
   explicit FolderNames(std::string path);
+  // No folder: the names its caller adds, and nothing else.
+  FolderNames() : listed_(true) {}
 
   struct Found {
     bool exact = false;    // this name, byte for byte

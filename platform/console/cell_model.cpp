@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/byte_scan.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -50,47 +51,74 @@ std::vector<uint8_t> CharactersOf(std::string_view bytes) {
   return lengths;
 }
 
-bool HasHighBytes(std::string_view bytes) {
-  for (const char b : bytes)
-    if (static_cast<uint8_t>(b) >= 0x80) return true;
-  return false;
-}
+constexpr ByteSet kHighBytes{{0x80, 0xFF}};
+
+bool HasHighBytes(std::string_view bytes) { return FindFirst<kHighBytes>(bytes.data(), bytes.size()) < bytes.size(); }
+
+// The bytes that are no cell: 7 writes nothing, 8, 10 and 13 move the cursor.
+constexpr ByteSet kControlBytes{{7, 8}, {10, 10}, {13, 13}};
 
 }  // namespace
 
-void CellModel::Write(std::string_view bytes) { WriteBytes(bytes, true); }
+void CellModel::Write(std::string_view bytes) { WriteBytes(bytes, true, true); }
 
-void CellModel::WriteGlyphs(std::string_view bytes) { WriteBytes(bytes, false); }
+void CellModel::WriteGlyphs(std::string_view bytes) { WriteBytes(bytes, false, true); }
 
-void CellModel::WriteBytes(std::string_view bytes, bool characters) {
+void CellModel::WritePlain(std::string_view bytes, bool characters) { WriteBytes(bytes, characters, false); }
+
+void CellModel::WriteBytes(std::string_view bytes, bool characters, bool in_runs) {
   const std::vector<uint8_t> lengths =
       characters && HasHighBytes(bytes) ? CharactersOf(bytes) : std::vector<uint8_t>();
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  for (std::size_t i = 0; i < bytes.size();) {
     const auto c = static_cast<uint8_t>(bytes[i]);
-    switch (c) {
-      case 7:
-        break;
-      case 8:
-        if (x_ > left_) --x_;
-        break;
-      case 10:
-        LineFeed();
-        break;
-      case 13:
-        x_ = left_;
-        break;
-      default: {
-        Put(x_, y_, Cell{c, attr_});
-        // A character that fits the row whole is one; cut by the edge it is bytes.
-        if (!lengths.empty() && lengths[i] != 0 && x_ + lengths[i] - 1 <= right_ && OnScreen(x_, y_))
-          characters_[Index(x_, y_)] = lengths[i];
-        if (++x_ > right_) {
-          x_ = left_;
+    if (kControlBytes.Contains(c)) {
+      switch (c) {
+        case 8:
+          if (x_ > left_) --x_;
+          break;
+        case 10:
           LineFeed();
-        }
+          break;
+        case 13:
+          x_ = left_;
+          break;
       }
+      ++i;
+      continue;
+    }
+    // The cells up to the next control byte or the row's end, at once; one by one in
+    // the plain form.
+    std::size_t run = 1;
+    if (in_runs && OnScreen(x_, y_) && x_ <= right_) {
+      const std::size_t room = static_cast<std::size_t>(right_ - x_ + 1);
+      run = FindFirst<kControlBytes>(bytes.data() + i, std::min(bytes.size() - i, room));
+      PutRun(bytes.substr(i, run), lengths.empty() ? nullptr : lengths.data() + i);
+      x_ += static_cast<int>(run) - 1;
+    } else {
+      Put(x_, y_, Cell{c, attr_});
+      // A character that fits the row whole is one; cut by the edge it is bytes.
+      if (!lengths.empty() && lengths[i] != 0 && x_ + lengths[i] - 1 <= right_ && OnScreen(x_, y_))
+        characters_[Index(x_, y_)] = lengths[i];
+    }
+    i += run;
+    if (++x_ > right_) {
+      x_ = left_;
+      LineFeed();
     }
   }
+}
+
+void CellModel::PutRun(std::string_view run, const uint8_t* lengths) {
+  const std::size_t at = Index(x_, y_);
+  Cell* const cells = cells_.data() + at;
+  for (std::size_t k = 0; k < run.size(); ++k) cells[k] = Cell{static_cast<uint8_t>(run[k]), attr_};
+  std::fill_n(known_.begin() + static_cast<std::ptrdiff_t>(at), run.size(), uint8_t{1});
+  uint8_t* const characters = characters_.data() + at;
+  std::fill_n(characters, run.size(), uint8_t{0});
+  if (lengths == nullptr) return;
+  // As Put then the character's length: a character that fits the row whole is one.
+  for (std::size_t k = 0; k < run.size(); ++k)
+    if (lengths[k] != 0 && x_ + static_cast<int>(k) + lengths[k] - 1 <= right_) characters[k] = lengths[k];
 }
 
 void CellModel::LineFeed() {
@@ -101,6 +129,15 @@ void CellModel::LineFeed() {
 void CellModel::Scroll() {
   if (before_scroll_) before_scroll_();
   const auto width = static_cast<std::ptrdiff_t>(right_ - left_ + 1);
+  if (width == columns_ && bottom_ > top_) {
+    // A window as wide as the screen is one block of rows.
+    const std::size_t from = Index(1, top_ + 1), to = Index(1, top_), end = Index(1, bottom_ + 1);
+    std::copy(cells_.begin() + from, cells_.begin() + end, cells_.begin() + to);
+    std::copy(characters_.begin() + from, characters_.begin() + end, characters_.begin() + to);
+    std::copy(known_.begin() + from, known_.begin() + end, known_.begin() + to);
+    for (int col = left_; col <= right_; ++col) Put(col, bottom_, Cell{' ', attr_});
+    return;
+  }
   for (int row = top_; row < bottom_; ++row) {
     std::copy_n(cells_.begin() + Index(left_, row + 1), width, cells_.begin() + Index(left_, row));
     std::copy_n(characters_.begin() + Index(left_, row + 1), width, characters_.begin() + Index(left_, row));

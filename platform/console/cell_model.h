@@ -54,6 +54,9 @@ class CellModel {
   void Write(std::string_view bytes);
   // Writes as Write does, every byte a code page 437 glyph: never a UTF-8 character.
   void WriteGlyphs(std::string_view bytes);
+  // Write and WriteGlyphs (`characters` false) one cell at a time: the plain form of
+  // the runs of cells they write at once, which the tests compare them with.
+  void WritePlain(std::string_view bytes, bool characters);
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   int CursorColumn() const { return x_ - left_ + 1; }     // relative to the window
@@ -101,7 +104,10 @@ class CellModel {
  private:
   std::size_t Index(int column, int row) const { return static_cast<size_t>(row - 1) * columns_ + (column - 1); }
   bool OnScreen(int column, int row) const { return column >= 1 && row >= 1 && column <= columns_ && row <= rows_; }
-  void WriteBytes(std::string_view bytes, bool characters);
+  void WriteBytes(std::string_view bytes, bool characters, bool in_runs);
+  // Writes the cells of `run`, none of them a control byte, from the cursor on, all on
+  // its row; `lengths` as CharactersOf gives them for the run, or null.
+  void PutRun(std::string_view run, const uint8_t* lengths);
   void LineFeed();
   void Scroll();
   int columns_, rows_;

@@ -41,6 +41,58 @@ TEST(CellModel, EveryByteButTheFourControlsIsACell) {
   }
 }
 
+// Everything a model holds that a write can change.
+struct ModelState {
+  std::vector<Cell> cells;
+  std::vector<uint8_t> characters, known;
+  int column, row;
+  bool operator==(const ModelState&) const = default;
+};
+
+ModelState StateOf(const CellModel& m) {
+  ModelState state{{}, {}, {}, m.CursorColumn(), m.CursorRow()};
+  for (int row = 1; row <= m.rows(); ++row) {
+    state.cells.insert(state.cells.end(), m.RowCells(row), m.RowCells(row) + m.columns());
+    state.characters.insert(state.characters.end(), m.RowCharacters(row), m.RowCharacters(row) + m.columns());
+    state.known.insert(state.known.end(), m.RowKnown(row), m.RowKnown(row) + m.columns());
+  }
+  return state;
+}
+
+// A write puts its runs of cells at once; the plain form, one cell at a time, must
+// leave the same model: every byte value in every place of a text that wraps and
+// scrolls, in windows of every kind, from every cursor column, with UTF-8 characters
+// around it and cut by the window's edge, written as characters and as glyphs.
+TEST(CellModel, RunsWrittenAtOnceLeaveWhatOneCellAtATimeLeaves) {
+  struct Window {
+    const char* name;
+    int left, top, right, bottom;
+  } windows[] = {{"whole screen", 1, 1, 9, 4}, {"inside", 3, 2, 6, 3}, {"one column", 4, 1, 4, 4},
+                 {"full width, lower rows", 1, 2, 9, 4}};
+  const std::string texts[] = {"ab\xC3\xA9" "cd\xE2\x82\xAC" "ef 1234567", "xy\xC3\xA9\xC3\xA9\xC3\xA9\xFFz",
+                               "\r\n12\x08\x08 q"};
+  for (const Window& w : windows)
+    for (int start = 1; start <= w.right - w.left + 1; ++start)
+      for (const std::string& text : texts)
+        for (std::size_t place = 0; place <= text.size(); ++place)
+          for (int b = 0; b < 256; ++b)
+            for (const bool characters : {true, false}) {
+              std::string bytes = text;
+              bytes.insert(place, 1, static_cast<char>(b));
+              CellModel fast(9, 4, 0x07, false), plain(9, 4, 0x07, false);
+              for (CellModel* m : {&fast, &plain}) {
+                m->SetWindow(w.left, w.top, w.right, w.bottom);
+                m->MoveCursor(start, 1);
+                m->set_attr(0x1E);
+              }
+              if (characters) fast.Write(bytes); else fast.WriteGlyphs(bytes);
+              plain.WritePlain(bytes, characters);
+              ASSERT_EQ(StateOf(fast), StateOf(plain))
+                  << w.name << ", from column " << start << ", byte " << b << " at " << place << " of \""
+                  << text << "\"" << (characters ? "" : " as glyphs");
+            }
+}
+
 // Rows of the whole screen and the cursor after writes into a window.
 TEST(CellModel, WritesInsideAWindow) {
   struct Case {

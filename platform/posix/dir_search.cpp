@@ -38,14 +38,20 @@ bool Matches(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-uint8_t AttributesOf(std::string_view name, const struct stat& st) {
-  uint8_t attr = 0;
-  if (S_ISDIR(st.st_mode)) attr |= kAttrDirectory;
-  else attr |= kAttrArchive;
+uint8_t AttributesOf(std::string_view name, bool directory, bool read_only) {
+  uint8_t attr = directory ? kAttrDirectory : kAttrArchive;
   if (name.size() > 1 && name[0] == '.' && name != "..") attr |= kAttrHidden;
-  if ((st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
+  if (read_only) attr |= kAttrReadOnly;
   return attr;
 }
+
+uint8_t AttributesOf(std::string_view name, const struct stat& st) {
+  return AttributesOf(name, S_ISDIR(st.st_mode), (st.st_mode & S_IWUSR) == 0);
+}
+
+// The entry's kind as the listing gives it, where that is enough: not for a link,
+// whose kind is its target's, nor where the file system does not say.
+bool KindIsListed(unsigned char type) { return type != DT_UNKNOWN && type != DT_LNK; }
 
 }  // namespace
 
@@ -54,6 +60,7 @@ struct DirSearch::Impl {
   int dir_fd = -1;
   std::string name_pattern;
   uint8_t mask = 0;
+  SearchDetail detail = SearchDetail::kAllAttributes;
   ~Impl() {
     if (dir != nullptr) closedir(dir);
   }
@@ -62,9 +69,11 @@ struct DirSearch::Impl {
 DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
 DirSearch::~DirSearch() = default;
 
-bool DirSearch::First(std::string_view pattern, uint8_t mask) {
+bool DirSearch::First(std::string_view pattern, uint8_t mask, SearchDetail detail) {
   impl_ = std::make_unique<Impl>();
   impl_->mask = mask;
+  impl_->detail = detail;
+  const auto kept = static_cast<uint8_t>(detail == SearchDetail::kWithoutReadOnly ? ~kAttrReadOnly : 0xFF);
   const std::size_t slash = pattern.rfind('/');
   const std::string dir = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(pattern.substr(0, slash));
   const std::string_view last = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
@@ -80,7 +89,7 @@ bool DirSearch::First(std::string_view pattern, uint8_t mask) {
       SetDosError(errno == ENOENT ? NotFoundCode(path) : DosCodeFromNative(errno, dos::kFileNotFound));
       return false;
     }
-    const uint8_t attr = AttributesOf(last, st);
+    const uint8_t attr = AttributesOf(last, st) & kept;
     if (!MaskAdmits(attr, mask)) {
       SetDosError(dos::kFileNotFound);
       return false;
@@ -112,9 +121,17 @@ bool DirSearch::Next() {
   while (const dirent* d = readdir(s.dir)) {
     const std::string_view name = d->d_name;
     if (!Matches(s.name_pattern, name)) continue;
-    struct stat st;
-    if (fstatat(s.dir_fd, d->d_name, &st, 0) != 0 && fstatat(s.dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    const uint8_t attr = AttributesOf(name, st);
+    uint8_t attr;
+    if (s.detail == SearchDetail::kWithoutReadOnly && KindIsListed(d->d_type)) {
+      // Without the read-only bit the listing says all: no stat for each entry.
+      attr = AttributesOf(name, d->d_type == DT_DIR, false);
+    } else {
+      struct stat st;
+      if (fstatat(s.dir_fd, d->d_name, &st, 0) != 0 && fstatat(s.dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;
+      attr = AttributesOf(name, st);
+      if (s.detail == SearchDetail::kWithoutReadOnly) attr &= ~kAttrReadOnly;
+    }
     if (!MaskAdmits(attr, s.mask)) continue;
     entry_ = DirEntry{std::string(name), attr};
     SetDosError(0);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -186,9 +187,10 @@ std::optional<FoundDirectory> FindDirectory(std::string_view dir) {
 }
 
 void PathAsInterpreted(std::string_view path_text, InterpretedPath& path) {
-  // sonvia-cmd takes names as they are; "/" alone separates.
-  const std::size_t slash = path_text.rfind('/');
-  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+  // sonvia-cmd takes names as they are; "/" alone separates. memrchr, not rfind: the
+  // check after a run asks this of every ren line, and rfind goes a byte at a time.
+  const void* const slash = path_text.empty() ? nullptr : memrchr(path_text.data(), '/', path_text.size());
+  const std::size_t name_start = slash == nullptr ? 0 : static_cast<const char*>(slash) - path_text.data() + 1;
   path.directory.assign(path_text.substr(0, name_start));
   path.name.assign(path_text.substr(name_start));
 }

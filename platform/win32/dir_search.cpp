@@ -21,6 +21,7 @@ uint8_t AttributesOf(const WIN32_FIND_DATAW& data) {
 struct DirSearch::Impl {
   win32::ScopedFindHandle find;
   uint8_t mask = 0;
+  uint8_t kept = 0xFF;  // the attribute bits the search hands out
   bool have_pending = false;  // FindFirstFileW's entry, not yet handed out
   WIN32_FIND_DATAW data{};
 };
@@ -28,9 +29,10 @@ struct DirSearch::Impl {
 DirSearch::DirSearch() : impl_(std::make_unique<Impl>()) {}
 DirSearch::~DirSearch() = default;
 
-bool DirSearch::First(std::string_view pattern, uint8_t mask) {
+bool DirSearch::First(std::string_view pattern, uint8_t mask, SearchDetail detail) {
   impl_ = std::make_unique<Impl>();
   impl_->mask = mask;
+  if (detail == SearchDetail::kWithoutReadOnly) impl_->kept = static_cast<uint8_t>(~kAttrReadOnly);
   const std::size_t sep = pattern.find_last_of("\\/:");
   if (pattern.empty() || sep == pattern.size() - 1) {
     SetDosError(pattern.empty() ? dos::kFileNotFound : dos::kPathNotFound);
@@ -57,7 +59,7 @@ bool DirSearch::Next() {
   for (;;) {
     if (!s.have_pending && !FindNextFileW(s.find.get(), &s.data)) break;
     s.have_pending = false;
-    const uint8_t attr = AttributesOf(s.data);
+    const uint8_t attr = AttributesOf(s.data) & s.kept;
     if (!MaskAdmits(attr, s.mask)) continue;
     entry_ = DirEntry{win32::Utf8(s.data.cFileName), attr};
     SetDosError(0);
