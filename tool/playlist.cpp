@@ -205,10 +205,14 @@ uint16_t RunScript(const std::string& interpreter, platform::TextFile& script, c
     WriteNotStarted(code, interpreter, "nothing renamed, " + kept);
     return 1;
   }
-  // What the interpreter says or ends with tells little (cmd.exe ends with the status
-  // of its last command): the folders tell what was done.
+  // What an interpreter ends with tells little (cmd.exe ends with the status of its last
+  // command): the folders tell what was done. sonvia-cmd alone ends a batch with 0 only
+  // when every command did what it says, so its 0 is the whole outcome and the folders
+  // need not be read again (directory mode trusts its 0 the same way).
   const int signal = platform::LastExitSignal();
-  const ScriptCheck check = CheckScriptRun(script, signal != 0 || platform::LastExitStatus() != 0);
+  const bool ended_well = signal == 0 && platform::LastExitStatus() == 0;
+  const ScriptCheck check = ended_well && platform::CanServe(interpreter) ? ScriptCheck{}
+                                                                          : CheckScriptRun(script, !ended_well);
   if (check.read_error != 0) {
     console.WriteLine(name + " could not be read back (DOS error " + std::to_string(check.read_error) + ") - " + kept);
     return 1;
