@@ -164,12 +164,10 @@ inline std::string_view Extension(std::string_view path) {
   return {last, kExtensionLength};
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
 bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0, at = text.size() - end.size(); i < end.size(); ++i)
-    if (LowerAscii(text[at + i]) != LowerAscii(end[i])) return false;
+    if (platform::AsciiLowerCase(text[at + i]) != platform::AsciiLowerCase(end[i])) return false;
   return true;
 }
 
@@ -287,15 +285,13 @@ std::string_view LastPart(std::string_view path, const PathFacts& facts) {
   return path.substr(begin, end - begin);
 }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // IsUrl for a path whose first ':' is at `colon`.
 bool IsUrlWithColonAt(std::string_view path, std::size_t colon) {
-  if (colon == std::string_view::npos || colon < 2 || path.substr(colon, 3) != "://" || !IsAsciiLetter(path[0]))
+  if (colon == std::string_view::npos || colon < 2 || path.substr(colon, 3) != "://" || !platform::IsAsciiLetter(path[0]))
     return false;
   for (std::size_t i = 1; i < colon; ++i) {
     const char c = path[i];
-    if (!IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    if (!platform::IsAsciiLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
   }
   return true;
 }
@@ -333,7 +329,7 @@ bool MayMatchPattern(std::string_view pattern, std::string_view name) {
       } else if (kOneWildcards.Contains(static_cast<uint8_t>(p))) {
         next[j] = true;
         if (j < name.size()) next[j + 1] = true;
-      } else if (j < name.size() && LowerAscii(p) == LowerAscii(name[j])) {
+      } else if (j < name.size() && platform::AsciiLowerCase(p) == platform::AsciiLowerCase(name[j])) {
         next[j + 1] = true;
       }
     }
@@ -528,7 +524,7 @@ bool IsSeparator(char c, bool slash_only) {
 
 // The first part of `path` is a drive, "C:", before a separator.
 bool BeginsWithDrive(std::string_view path, bool slash_only) {
-  return path.size() >= 3 && IsAsciiLetter(path[0]) && path[1] == ':' && IsSeparator(path[2], slash_only);
+  return path.size() >= 3 && platform::IsAsciiLetter(path[0]) && path[1] == ':' && IsSeparator(path[2], slash_only);
 }
 
 bool BeginsWithSeparator(std::string_view path, bool slash_only) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/byte_scan.h"
 #include "platform/text_file.h"
 #include "tool/options.h"
@@ -152,8 +153,7 @@ class CreatedNames {
   uint64_t FolderKeyWithDots(std::string_view folder, bool slash_only);
   // The gate's bit for a name, by its length and its first byte in lower case.
   static std::size_t GateBit(std::string_view name) {
-    const auto first = static_cast<uint8_t>(name[0]);
-    return (name.size() & 0xFF) << 8 | (first >= 'A' && first <= 'Z' ? first + ('a' - 'A') : first);
+    return (name.size() & 0xFF) << 8 | static_cast<uint8_t>(platform::AsciiLowerCase(name[0]));
   }
   bool GateHolds(std::size_t bit) const { return (gate_[bit / 64] >> (bit % 64) & 1) != 0; }
   bool Search(uint64_t folder_key, std::string_view name);
