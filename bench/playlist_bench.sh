@@ -126,12 +126,20 @@ run_once() {
   fi
 }
 
-# measure NAME...: a warming run of each, then ROUNDS rounds of one run each in turn.
+# measure NAME...: a warming run of each, then ROUNDS rounds of one run each in turn,
+# every other round in the reverse order: what ran just before (a copy of 70 MB whose
+# pages the kernel is still freeing) slows a program, and no program is to have the
+# same neighbour each round (an unchanged line copy came out 40% slower in one place
+# of the order than in another).
 measure() {
-  local name
+  local name i
   for name in "$@"; do bash -c "${commands[$name]}" >/dev/null 2>&1 || true; done
+  local order=("$@")
   for ((round = 0; round < rounds; round++)); do
-    for name in "$@"; do run_once "$name" "${commands[$name]}" "${outputs[$name]}"; done
+    for ((i = 0; i < ${#order[@]}; i++)); do
+      if ((round % 2 == 0)); then name=${order[i]}; else name=${order[${#order[@]} - 1 - i]}; fi
+      run_once "$name" "${commands[$name]}" "${outputs[$name]}"
+    done
   done
 }
 
@@ -161,7 +169,8 @@ if [ -n "$before" ]; then
     { echo "BEFORE_BUILD_DIR: no bin/sonvia and bin/line_copy_bench in $before" >&2; exit 1; }
   commands[sonvia_before]="env COMSPEC= '$before/bin/sonvia' list.m3u" outputs[sonvia_before]=Kalvo.Bat
   commands[lines_before]="'$before/bin/line_copy_bench' list.m3u lines.m3u" outputs[lines_before]=lines.m3u
-  names+=(sonvia_before lines_before)
+  # Each beside its counterpart, so that both have the same neighbours.
+  names=(sonvia sonvia_before second cat dd lines lines_before "${names[@]:5}")
 fi
 
 generate "$entries" list.m3u

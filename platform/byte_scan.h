@@ -88,28 +88,43 @@ inline std::size_t CopyUntilPlain(const ByteSet& set, char* out, const char* in,
 
 // --- The fast form --------------------------------------------------------------------
 
-// A run of consecutive members of a set: what one vector test takes at once.
+// A run of consecutive members of a set: what one vector test takes at once. A run
+// may wrap around from 255 to 0 (first > last): a set holding both ends is tested as
+// one run there, and one of all the bytes from 128 up and the low ones by a single
+// signed compare.
 struct ByteRun {
   uint8_t first = 0, last = 0;
 };
+
+// Whether the set's run holding 255 and its run holding 0 are taken as one.
+constexpr bool WrapsAround(const ByteSet& set) {
+  if (!set.Contains(0) || !set.Contains(255)) return false;
+  for (unsigned b = 0; b < 256; ++b)
+    if (!set.Contains(static_cast<uint8_t>(b))) return true;
+  return false;  // the full set is one run, 0 to 255
+}
 
 constexpr std::size_t RunCount(const ByteSet& set) {
   std::size_t runs = 0;
   for (unsigned b = 0; b < 256; ++b)
     runs += set.Contains(static_cast<uint8_t>(b)) && (b == 0 || !set.Contains(static_cast<uint8_t>(b - 1)));
-  return runs;
+  return runs - (WrapsAround(set) ? 1 : 0);
 }
 
 template <std::size_t N>
 constexpr std::array<ByteRun, N> RunsOf(const ByteSet& set) {
-  std::array<ByteRun, N> runs{};
+  std::array<ByteRun, N + 1> runs{};
   std::size_t k = 0;
   for (unsigned b = 0; b < 256; ++b) {
     if (!set.Contains(static_cast<uint8_t>(b))) continue;
     if (b == 0 || !set.Contains(static_cast<uint8_t>(b - 1))) runs[k].first = static_cast<uint8_t>(b);
     if (b == 255 || !set.Contains(static_cast<uint8_t>(b + 1))) runs[k++].last = static_cast<uint8_t>(b);
   }
-  return runs;
+  // The run up to 255 begins the one from 0.
+  if (WrapsAround(set)) runs[0].first = runs[N].first;
+  std::array<ByteRun, N> result{};
+  for (std::size_t i = 0; i < N; ++i) result[i] = runs[i];
+  return result;
 }
 
 // More runs than this cost the vector test more than it saves; such a set is searched
@@ -124,15 +139,19 @@ inline __m128i Broadcast(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b))
 // All ones in each byte of `v` within [kFirst, kLast].
 template <uint8_t kFirst, uint8_t kLast>
 inline __m128i InRun(__m128i v) {
-  if constexpr (kFirst == kLast) {
+  if constexpr (kFirst == 128 && kLast < 128) {
+    // 128 to 255 are the negative bytes: with 0 to kLast, those below kLast + 1.
+    return _mm_cmpgt_epi8(Broadcast(static_cast<uint8_t>(kLast + 1)), v);
+  } else if constexpr (kFirst == kLast) {
     return _mm_cmpeq_epi8(v, Broadcast(kFirst));
   } else if constexpr (kFirst == 0) {
     return _mm_cmpeq_epi8(_mm_min_epu8(v, Broadcast(kLast)), v);
   } else if constexpr (kLast == 255) {
     return _mm_cmpeq_epi8(_mm_max_epu8(v, Broadcast(kFirst)), v);
   } else {
+    // Counted from kFirst, modulo 256, so that a run wrapping around past 255 is one too.
     const __m128i offset = _mm_sub_epi8(v, Broadcast(kFirst));
-    return _mm_cmpeq_epi8(_mm_min_epu8(offset, Broadcast(kLast - kFirst)), offset);
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, Broadcast(static_cast<uint8_t>(kLast - kFirst))), offset);
   }
 }
 

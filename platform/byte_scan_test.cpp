@@ -22,17 +22,43 @@ TEST(ByteSet, HoldsWhatItWasMadeOf) {
 }
 
 TEST(ByteSet, RunsAreTheStretchesOfConsecutiveMembers) {
-  constexpr ByteSet kSet{{0, 31}, {34, 34}, {37, 39}, {160, 160}, {194, 255}};
+  constexpr ByteSet kSet{{2, 31}, {34, 34}, {37, 39}, {160, 160}, {194, 254}};
   constexpr std::size_t kCount = RunCount(kSet);
   ASSERT_EQ(kCount, 5u);
   const auto runs = RunsOf<kCount>(kSet);
-  const std::vector<std::pair<int, int>> expected = {{0, 31}, {34, 34}, {37, 39}, {160, 160}, {194, 255}};
+  const std::vector<std::pair<int, int>> expected = {{2, 31}, {34, 34}, {37, 39}, {160, 160}, {194, 254}};
   for (std::size_t i = 0; i < kCount; ++i) {
     EXPECT_EQ(runs[i].first, expected[i].first) << i;
     EXPECT_EQ(runs[i].last, expected[i].second) << i;
   }
   EXPECT_EQ(RunCount(ByteSet()), 0u);
   EXPECT_EQ(RunCount(ByteSet{{0, 255}}), 1u);
+}
+
+TEST(ByteSet, TheRunsAtBothEndsAreOneRunWrappingAround) {
+  struct Case {
+    const char* name;
+    ByteSet set;
+    std::vector<std::pair<int, int>> runs;
+  };
+  const std::vector<Case> cases = {
+      {"ControlsAndAllHighBytes", ByteSet{{0, 31}, {34, 34}, {128, 255}}, {{128, 31}, {34, 34}}},
+      {"ZeroAndTwoFiftyFiveAlone", ByteSet{{0, 0}, {127, 128}, {255, 255}}, {{255, 0}, {127, 128}}},
+      {"OnlyTheLowEnd", ByteSet{{0, 5}, {9, 9}}, {{0, 5}, {9, 9}}},
+      {"OnlyTheHighEnd", ByteSet{{9, 9}, {250, 255}}, {{9, 9}, {250, 255}}},
+      {"AllButOne", ByteSet::Where([](uint8_t b) { return b != 'x'; }), {{'x' + 1, 'x' - 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RunCount(c.set), c.runs.size());
+    std::vector<std::pair<int, int>> runs;
+    if (c.runs.size() == 1) {
+      for (const ByteRun& run : RunsOf<1>(c.set)) runs.emplace_back(run.first, run.last);
+    } else {
+      for (const ByteRun& run : RunsOf<2>(c.set)) runs.emplace_back(run.first, run.last);
+    }
+    EXPECT_EQ(runs, c.runs);
+  }
 }
 
 // Sets of every shape the vector test treats apart: empty, full, single bytes at the
@@ -45,6 +71,10 @@ constexpr ByteSet kLow{{0, 32}};
 constexpr ByteSet kHigh{{0xC2, 0xFF}};
 constexpr ByteSet kMiddle{{'%', '\''}, {'*', '*'}, {0x80, 0xBF}};
 constexpr ByteSet kNameLike{{0, 31}, {34, 34}, {39, 39}, {42, 42}, {44, 44}, {47, 47}, {63, 63}, {92, 92}, {160, 160}};
+// Runs wrapping around from 255 to 0: all the high bytes with the controls (the one
+// signed compare), and a wrap that begins elsewhere.
+constexpr ByteSet kControlsAndHigh{{0, 31}, {34, 34}, {128, 255}};
+constexpr ByteSet kWrapping{{0, 5}, {'a', 'a'}, {250, 255}};
 constexpr ByteSet kEveryThird = ByteSet::Where([](uint8_t b) { return b % 3 == 0; });
 static_assert(RunCount(kEveryThird) > kMaxVectorRuns);
 
@@ -118,6 +148,8 @@ TEST(ByteScan, EveryByteAtEveryOffsetForEveryShapeOfSet) {
   CheckEveryByteEverywhere<kHigh>();
   CheckEveryByteEverywhere<kMiddle>();
   CheckEveryByteEverywhere<kNameLike>();
+  CheckEveryByteEverywhere<kControlsAndHigh>();
+  CheckEveryByteEverywhere<kWrapping>();
   CheckEveryByteEverywhere<kEveryThird>();
   CheckEveryByteEverywhere<kLineEndBytes>();
 }

@@ -82,8 +82,13 @@ constexpr ByteSet PassStops(bool use_underscores) {
   });
 }
 
-constexpr ByteSet kPassStopsPlain = PassStops(false);
-constexpr ByteSet kPassStopsUnderscores = PassStops(true);
+// What the copy of runs stops at: the stops and every byte beyond ASCII. Those mostly
+// begin a UTF-8 character, which stops it anyway, and the pass takes a byte it did
+// not need to stop at as it is; with them, the controls and they are one signed
+// compare, and the vector test has two runs fewer.
+constexpr ByteSet kBeyondAscii{{0x80, 0xFF}};
+constexpr ByteSet kPassStopsPlain = PassStops(false) | kBeyondAscii;
+constexpr ByteSet kPassStopsUnderscores = PassStops(true) | kBeyondAscii;
 
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
@@ -516,7 +521,6 @@ uint64_t PartHash(uint64_t h, std::string_view part) {
 }
 
 constexpr ByteSet kSlash{{'/', '/'}};
-constexpr ByteSet kBeyondAscii{{0x80, 0xFF}};
 
 bool IsSeparator(char c, bool slash_only) {
   return slash_only ? c == '/' : kFolderSeparators.Contains(static_cast<uint8_t>(c));
