@@ -50,23 +50,6 @@ bool IsAscii(std::string_view text) {
   return (any & kHighBits) == 0;
 }
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Case keys of names that are not ASCII, made in buffers kept for the run, so that a
 // look-up allocates nothing once they have grown.
@@ -109,7 +92,7 @@ void AppendCaseKey(std::string_view name, std::string& out) {
   }
   for (std::size_t i = 0; i < name.size();) {
     if (const std::size_t length = platform::Utf8SequenceAt(name, i)) {
-      AppendUtf8(FoldCodePoint(platform::Utf8CodePoint(name, i, length)), out);
+      platform::AppendUtf8(FoldCodePoint(platform::Utf8CodePoint(name, i, length)), out);
       i += length;
     } else {
       out += platform::AsciiLowerCase(name[i++]);
