@@ -28,7 +28,9 @@ namespace {
 using testing_support::BuildProgram;
 using testing_support::ConsoleText;
 using testing_support::Files;
+using testing_support::HoldsHere;
 using testing_support::MakeDir;
+using testing_support::Only;
 using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::Snapshot;
@@ -112,8 +114,6 @@ std::string Replaced(std::string name, char from, char to) {
   return name;
 }
 
-enum class Only { kEverywhere, kPosix, kWindows };
-
 struct Row {
   std::string name;
   Files before;                   // relative paths; a folder ends in "/"
@@ -140,11 +140,7 @@ class DirectoryModeRow : public testing::TestWithParam<Row> {};
 
 TEST_P(DirectoryModeRow, ConvertsAsTheRowSays) {
   const Row& row = GetParam();
-#ifdef _WIN32
-  if (row.only == Only::kPosix) GTEST_SKIP() << "a POSIX case";
-#else
-  if (row.only == Only::kWindows) GTEST_SKIP() << "a Windows case";
-#endif
+  if (!HoldsHere(row.only)) GTEST_SKIP() << "a case of the other platform";
   ScopedTempDir dir;
   bool refused = false;
   try {

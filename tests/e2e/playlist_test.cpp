@@ -43,6 +43,8 @@ using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 
 using testing_support::Files;
+using testing_support::HoldsHere;
+using testing_support::Only;
 
 const std::string kGoodBye = "----=[ Good-Bye! ]=-" + std::string(58, '-') + "\r\n";
 
@@ -478,7 +480,6 @@ TEST(PlaylistMode, PathWithAFolderRenamesInThatFolder) {
 // A playlist run with the interpreter: the files after it, and the lines it showed
 // before the count line. An item that holds on one platform only has a row there,
 // and a row of what the other platform does where it differs.
-enum class Only { kEverywhere, kPosix, kWindows };
 
 struct RuleRow {
   const char* name;
@@ -499,11 +500,7 @@ class PlaylistRules : public testing::TestWithParam<RuleRow> {};
 TEST_P(PlaylistRules, RenameWhatThePlaylistMeans) {
   SKIP_WITHOUT_INTERPRETER();
   const RuleRow& row = GetParam();
-#ifdef _WIN32
-  if (row.only == Only::kPosix) GTEST_SKIP() << "a POSIX case";
-#else
-  if (row.only == Only::kWindows) GTEST_SKIP() << "a Windows case";
-#endif
+  if (!HoldsHere(row.only)) GTEST_SKIP() << "a case of the other platform";
   ScopedTempDir dir;
   WriteFiles(dir, row.before);
   WriteFile(dir / row.playlist_file, row.playlist);

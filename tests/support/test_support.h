@@ -14,6 +14,18 @@
 
 namespace testing_support {
 
+// Where a table row's case holds: everywhere, or on one platform only (the other
+// platform has a row of its own where it does something else).
+enum class Only { kEverywhere, kPosix, kWindows };
+
+constexpr bool HoldsHere(Only only) {
+#ifdef _WIN32
+  return only != Only::kPosix;
+#else
+  return only != Only::kWindows;
+#endif
+}
+
 // A fresh directory of our own (mkdtemp), removed with everything in it when the
 // object goes, also when an assertion failed.
 class ScopedTempDir {
