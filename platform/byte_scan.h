@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -272,7 +273,7 @@ inline std::size_t FindLineEnd(const char* p, std::size_t n) { return FindFirst<
 // A copy of at most a few hundred bytes. A plain memcpy of a length the compiler can
 // bound becomes "rep movs" here, whose start-up costs more than the copy of a name and
 // whose stores the loads that follow must wait for.
-inline void CopyShort(char* out, const char* in, std::size_t n) {
+__attribute__((always_inline)) inline void CopyShort(char* out, const char* in, std::size_t n) {
 #ifdef SONVIA_BYTE_SCAN_SSE2
   if (n >= 16) {
     using byte_scan_detail::Load16;
@@ -283,7 +284,34 @@ inline void CopyShort(char* out, const char* in, std::size_t n) {
     return;
   }
 #endif
+  // Two words that may overlap, both loaded before either is stored.
+  const auto copy_two = [out, in, n](auto word) {
+    decltype(word) first, last;
+    std::memcpy(&first, in, sizeof first);
+    std::memcpy(&last, in + n - sizeof last, sizeof last);
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + n - sizeof last, &last, sizeof last);
+  };
+  if (n >= 8 && n <= 16) return copy_two(uint64_t{});
+  if (n >= 4 && n < 8) return copy_two(uint32_t{});
   for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
+// Whether the `n` bytes at `a` and at `b` are the same. For the short texts compared
+// once a line (a folder against the last one), two loads a side instead of a call.
+__attribute__((always_inline)) inline bool SameBytes(const char* a, const char* b, std::size_t n) {
+  const auto same = [a, b](std::size_t i, auto word) {
+    decltype(word) x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    return x == y;
+  };
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return same(0, uint64_t{}) && same(n - 8, uint64_t{});
+  if (n >= 4) return same(0, uint32_t{}) && same(n - 4, uint32_t{});
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #include "platform/byte_scan.h"
+#include "platform/ascii.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +171,45 @@ TEST(ByteScan, CopyShortCopiesExactlyNBytes) {
     CopyShort(out.data(), in.data(), n);
     ASSERT_EQ(out.substr(0, n), in.substr(0, n)) << n;
     ASSERT_EQ(out.substr(n), std::string(out.size() - n, '#')) << n;
+  }
+}
+
+TEST(ByteScan, SameBytesFindsADifferenceInAnyPlace) {
+  const std::string a(40, 'k');
+  for (std::size_t n = 0; n <= a.size(); ++n) {
+    std::string b = a;
+    ASSERT_TRUE(SameBytes(a.data(), b.data(), n)) << n;
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = 'K';
+      ASSERT_FALSE(SameBytes(a.data(), b.data(), n)) << n << " differs at " << i;
+      b[i] = 'k';
+    }
+    // A difference past the end does not count.
+    if (n < b.size()) b[n] = 'x';
+    ASSERT_TRUE(SameBytes(a.data(), b.data(), n)) << n;
+  }
+}
+
+// The word and sixteen-byte folds against AsciiLowerCase, every byte value in every
+// place, among neighbours of both cases.
+TEST(AsciiFold, WordsFoldEveryByteAsAsciiLowerCase) {
+  std::array<char, 16> block;
+  for (std::size_t at = 0; at < block.size(); ++at) {
+    for (unsigned b = 0; b < 256; ++b) {
+      for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>("aZ@[`{Qz"[i % 8]);
+      block[at] = static_cast<char>(b);
+      std::array<char, 16> expected;
+      for (std::size_t i = 0; i < block.size(); ++i) expected[i] = AsciiLowerCase(block[i]);
+      const WordPair folded = AsciiLowerCase16(block.data());
+      std::array<char, 16> got;
+      std::memcpy(got.data(), &folded.first, 8);
+      std::memcpy(got.data() + 8, &folded.second, 8);
+      ASSERT_EQ(got, expected) << "byte " << b << " at " << at;
+      uint64_t word;
+      std::memcpy(&word, block.data() + at / 8 * 8, 8);
+      word = AsciiLowerCaseWord(word);
+      ASSERT_EQ(std::memcmp(&word, expected.data() + at / 8 * 8, 8), 0) << "byte " << b << " at " << at;
+    }
   }
 }
 

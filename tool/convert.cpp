@@ -244,6 +244,14 @@ constexpr PathMark PathMarkOf(uint8_t c) {
 
 constexpr ByteSet kPathMarks = ByteSet::Where([](uint8_t c) { return PathMarkOf(c) != PathMark::kNone; });
 
+// PathMarkOf as a table, for the one pass: one load and one jump a mark instead of a
+// test of each set in turn.
+constexpr std::array<PathMark, 256> kPathMarkTable = [] {
+  std::array<PathMark, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = PathMarkOf(static_cast<uint8_t>(c));
+  return table;
+}();
+
 // What the one pass looks for: the marks, and the few bytes between marks that make
 // runs of them ("#$", ";="), so that the vector test has fewer runs to take; the visit
 // passes over those, which paths seldom hold.
@@ -253,7 +261,7 @@ PathFacts ExaminePath(std::string_view path) {
   PathFacts facts;
   const std::size_t n = path.size();
   platform::ForEachMember<kPathScan>(path.data(), n, [&](std::size_t i) {
-    switch (PathMarkOf(static_cast<uint8_t>(path[i]))) {
+    switch (kPathMarkTable[static_cast<uint8_t>(path[i])]) {
       case PathMark::kDot:
         // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
         if (i + 2 < n && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
@@ -442,7 +450,8 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   if (created != nullptr) {
     // The folder's key, and whether the name after it is held; split without the bounds
     // tests of substr, as both ends lie in the path.
-    const auto holds = [path, created](std::size_t separator, bool slash_only, uint64_t& folder) {
+    const auto holds = [path, created](std::size_t separator, bool slash_only,
+                                       uint64_t& folder) __attribute__((always_inline)) {
       const std::size_t end = separator == std::string_view::npos ? 0 : separator + 1;
       folder = created->FolderKey(std::string_view(path.data(), end), slash_only);
       return created->Holds(folder, std::string_view(path.data() + end, path.size() - end));
@@ -464,18 +473,6 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;  // 2^64 over the golden ratio, odd
 constexpr uint64_t kSecond = 0xD6E8FEB86659FD93;      // another odd constant with bits spread
 constexpr uint64_t kSeed = 0x243F6A8885A308D3;        // digits of pi
-
-constexpr uint64_t EveryByte(uint8_t b) { return uint64_t{0x0101010101010101} * b; }
-
-// ASCII upper case made lower case in eight bytes at once, every other byte left as it
-// is: 0x20 goes into a byte whose top bit is clear and whose low seven bits are at
-// least 'A' (the first sum carries into its top bit) but not above 'Z' (the second
-// does not).
-constexpr uint64_t FoldedWord(uint64_t w) {
-  const uint64_t low = w & EveryByte(0x7F);
-  const uint64_t upper = ((low + EveryByte(0x80 - 'A')) ^ (low + EveryByte(0x80 - 'Z' - 1))) & ~w & EveryByte(0x80);
-  return w | (upper >> 2);
-}
 
 uint64_t Load64(const char* p) {
   uint64_t w;
@@ -504,18 +501,21 @@ uint64_t PartHash(uint64_t h, std::string_view part) {
   const char* p = part.data();
   const std::size_t n = part.size();
   h = Mum(h ^ n, kMultiplier);
-  const auto step = [&h](uint64_t a, uint64_t b) { h = Mum(FoldedWord(a) ^ h, FoldedWord(b) ^ kSecond); };
+  const auto step = [&h](platform::WordPair w) { h = Mum(w.first ^ h, w.second ^ kSecond); };
+  const auto folded = [](uint64_t a, uint64_t b) {
+    return platform::WordPair{platform::AsciiLowerCaseWord(a), platform::AsciiLowerCaseWord(b)};
+  };
   if (n > 16) {
     std::size_t i = 0;
-    for (; i + 16 < n; i += 16) step(Load64(p + i), Load64(p + i + 8));
-    step(Load64(p + n - 16), Load64(p + n - 8));
+    for (; i + 16 < n; i += 16) step(platform::AsciiLowerCase16(p + i));
+    step(platform::AsciiLowerCase16(p + n - 16));
   } else if (n > 8) {
-    step(Load64(p), Load64(p + n - 8));
+    step(folded(Load64(p), Load64(p + n - 8)));
   } else if (n >= 4) {
-    step(Load32(p), Load32(p + n - 4));
+    step(folded(Load32(p), Load32(p + n - 4)));
   } else if (n > 0) {
     const auto byte = [p](std::size_t i) { return uint64_t{static_cast<uint8_t>(p[i])}; };
-    step(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0);
+    step(folded(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0));
   }
   return h == 0 ? 1 : h;
 }
@@ -654,8 +654,12 @@ void CreatedNames::Add(uint64_t folder_key, std::string_view name, uint64_t othe
   const uint64_t key = PartHash(folder_key, name);
   ++count_;
   if (slots_.empty()) {
-    if ((count_ - 1) % kChunk == 0) chunks_.push_back(std::make_unique_for_overwrite<uint64_t[]>(kChunk));
-    chunks_.back()[(count_ - 1) % kChunk] = key;
+    if (chunk_next_ == chunk_end_) {
+      chunks_.push_back(std::make_unique_for_overwrite<uint64_t[]>(kChunk));
+      chunk_next_ = chunks_.back().get();
+      chunk_end_ = chunk_next_ + kChunk;
+    }
+    *chunk_next_++ = key;
     return;
   }
   if (count_ * 4 > slots_.size() * 3) Rebuild(slots_.size() * 2);
@@ -670,6 +674,7 @@ void CreatedNames::Rebuild(std::size_t slots) {
     if (key != 0) Insert(key);
   for (std::size_t i = 0; i < count_ && !chunks_.empty(); ++i) Insert(chunks_[i / kChunk][i % kChunk]);
   chunks_.clear();
+  chunk_next_ = chunk_end_ = nullptr;
 }
 
 void CreatedNames::Insert(uint64_t key) {

@@ -122,13 +122,17 @@ class CreatedNames {
 
   // The hash of a folder: `folder` is a path line up to and including its last byte of
   // kFolderSeparators (empty for none); with `slash_only`, up to its last "/", and a
-  // "\" in it is a byte of a name.
-  uint64_t FolderKey(std::string_view folder, bool slash_only = false) {
+  // "\" in it is a byte of a name. FolderKey and Holds run for every entry and are
+  // forced inline: a call of each showed in the scan's profile.
+  __attribute__((always_inline)) uint64_t FolderKey(std::string_view folder, bool slash_only = false) {
     // A playlist's entries mostly share their folder: comparing costs less than hashing.
-    return folder == last_folder_[slash_only] ? last_folder_key_[slash_only] : NewFolderKey(folder, slash_only);
+    const std::string& last = last_folder_[slash_only];
+    return folder.size() == last.size() && platform::SameBytes(folder.data(), last.data(), folder.size())
+               ? last_folder_key_[slash_only]
+               : NewFolderKey(folder, slash_only);
   }
   // Whether the entry `name` of the folder `folder_key` is one of the names added.
-  bool Holds(uint64_t folder_key, std::string_view name) {
+  __attribute__((always_inline)) bool Holds(uint64_t folder_key, std::string_view name) {
     if (case_code_page_ != 0) name = CaseKey(name, case_code_page_);
     return !name.empty() && GateHolds(GateBit(name)) && Search(folder_key, name);
   }
@@ -172,6 +176,8 @@ class CreatedNames {
   // Every name's hash in the order added, until the table is made: in blocks that never
   // move, so that growing the store copies nothing.
   std::vector<std::unique_ptr<uint64_t[]>> chunks_;
+  uint64_t* chunk_next_ = nullptr;  // the next free place in the last block, and its end
+  uint64_t* chunk_end_ = nullptr;
   std::size_t count_ = 0;
   std::vector<uint64_t> slots_;  // open addressing, 0 for a free slot; empty until a search gets past the gate
   // A folder of the second reading, and the folders of the first it stood for; the
