@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,23 @@ TEST(SgrOf, NormalColoursAreTheTerminalsOwn) {
   for (const Case& c : cases) EXPECT_EQ(SgrOf(static_cast<uint8_t>(c.attr)), c.sgr) << c.attr;
 }
 
-// What the terminal gets, with the sequences the screen itself sends (cursor moves,
-// colours) taken out.
+// What the terminal gets, with the sequences the screen itself sends (cursor moves and
+// colours: ESC [, digits and ";", then H or m) taken out. By hand, not by <regex>,
+// whose inlined code GCC 12 warns about under the sanitizers.
 std::string WithoutOwnSequences(const std::string& out) {
-  return std::regex_replace(out, std::regex("\x1b\\[[0-9;]*[Hm]"), "");
+  std::string kept;
+  for (std::size_t i = 0; i < out.size();) {
+    if (out.compare(i, 2, "\x1b[") == 0) {
+      std::size_t end = i + 2;
+      while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+      if (end < out.size() && (out[end] == 'H' || out[end] == 'm')) {
+        i = end + 1;
+        continue;
+      }
+    }
+    kept += out[i++];
+  }
+  return kept;
 }
 
 // A model as a terminal's starts: what the terminal shows is not known.
