@@ -8,6 +8,11 @@
 //  3. starting `sonvia-cmd /C rem` against starting a statically linked program that
 //     does nothing (goal: at most 1.5x), and beside it sonvia's own start (its help
 //     screen, written to /dev/null), which playlist mode pays once a run.
+// 1 and 2 run in 8 rounds, which take every order of making and running the two sides
+// twice. Their verdicts compare the fastest round of each side: on a shared machine
+// the noise of others only adds time, and differs by 15% from round to round, which a
+// mean of a few rounds carries into the ratio; the ratio of the means is printed
+// beside it, so an overhead that shows in every round shows there too.
 // Usage: interpreter_bench [renames] [starts] [tmpfs-dir] [disk-dir]. The folders
 // default to /dev/shm and /var/tmp; a folder on the wrong kind of file system is named
 // as such. Works in a directory of its own in each and removes only what it made.
@@ -19,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,6 +140,8 @@ double RunLoop(const std::string& dir, int count) {
   return t;
 }
 
+constexpr int kRounds = 8;
+
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 bool IsTmpfs(const std::string& dir) {
@@ -141,8 +149,19 @@ bool IsTmpfs(const std::string& dir) {
   return statfs(dir.c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
 }
 
+// The times of one side over the rounds.
+struct Times {
+  double fastest = 0, total = 0;
+  int rounds = 0;
+  void Add(double t) {
+    fastest = rounds++ == 0 ? t : std::min(fastest, t);
+    total += t;
+  }
+  double mean() const { return total / rounds; }
+};
+
 struct RenameFigures {
-  double script = 0, loop = 0, rerun = 0;
+  Times script, loop, rerun;
 };
 
 // Part 1 and 2 in a directory of our own under `where`.
@@ -150,29 +169,26 @@ RenameFigures MeasureRenames(const std::string& cmd, const std::string& where, i
   std::string base = where + "/sonvia-bench-XXXXXX";
   if (mkdtemp(base.data()) == nullptr) Die("mkdtemp in " + where);
   // A directory made last is faster to work in (its blocks are still hot), and so is
-  // the side that runs second: four rounds take every order of making and running once.
-  constexpr int kRounds = 4;
+  // the side that runs second: every four rounds take every order of making and
+  // running once.
   RenameFigures f;
   for (int round = 0; round < kRounds; ++round) {
     const std::string a = base + "/script", b = base + "/loop";
-    const bool script_made_first = round % 2 == 0, script_runs_first = round / 2 == 0;
+    const bool script_made_first = round % 2 == 0, script_runs_first = round / 2 % 2 == 0;
     MakeFiles(script_made_first ? a : b, renames);
     MakeFiles(script_made_first ? b : a, renames);
     if (script_runs_first) {
-      f.script += RunScript(cmd, a, renames);
-      f.loop += RunLoop(b, renames);
+      f.script.Add(RunScript(cmd, a, renames));
+      f.loop.Add(RunLoop(b, renames));
     } else {
-      f.loop += RunLoop(b, renames);
-      f.script += RunScript(cmd, a, renames);
+      f.loop.Add(RunLoop(b, renames));
+      f.script.Add(RunScript(cmd, a, renames));
     }
-    f.rerun += RunScript(cmd, a, renames, 1);
+    f.rerun.Add(RunScript(cmd, a, renames, 1));
     RemoveFiles(a, renames);
     RemoveFiles(b, renames);
   }
   rmdir(base.c_str());
-  f.script /= kRounds;
-  f.loop /= kRounds;
-  f.rerun /= kRounds;
   return f;
 }
 
@@ -186,18 +202,26 @@ int main(int argc, char** argv) {
   const std::string cmd = bin + "/sonvia-cmd", sonvia = bin + "/sonvia", null_program = bin + "/null_program";
 
   std::printf("%s\n", bench::MachineLine().c_str());
-  std::printf("renames: %d through one batch file, mean of 4 rounds\n", renames);
+  std::printf("renames: %d through one batch file, %d rounds: the fastest round of each side (its mean)\n", renames,
+              kRounds);
   for (const auto& [label, dir, want_tmpfs] :
        {std::tuple{"tmpfs", tmpfs_dir, true}, std::tuple{"disk", disk_dir, false}}) {
     const bool right_kind = IsTmpfs(dir) == want_tmpfs;
     const RenameFigures f = MeasureRenames(cmd, dir, renames);
-    const double ratio = f.script / f.loop;
+    const double ratio = f.script.fastest / f.loop.fastest;
+    const double rerun_ratio = f.rerun.fastest / f.script.fastest;
+    const auto line = [renames](const char* what, const Times& t, const char* per) {
+      std::printf("  %-27s %6.3f s  (%.2f us a %s; mean %.3f s)\n", what, t.fastest, t.fastest * 1e6 / renames, per,
+                  t.mean());
+    };
     std::printf(" %s (%s%s)\n", label, dir.c_str(), right_kind ? "" : want_tmpfs ? ", NOT tmpfs" : ", tmpfs, not a disk");
-    std::printf("  sonvia-cmd /c kalvo.bat   %8.3f s  (%.2f us a rename)\n", f.script, f.script * 1e6 / renames);
-    std::printf("  renameat2 loop (floor)    %8.3f s  (%.2f us a rename)\n", f.loop, f.loop * 1e6 / renames);
-    std::printf("  ratio                     %8.3f   goal <= 1.15: %s\n", ratio, Verdict(ratio <= 1.15));
-    std::printf("  re-run, all sources missing %6.3f s  (%.2f us a line)\n", f.rerun, f.rerun * 1e6 / renames);
-    std::printf("  ratio to the renames      %8.3f   goal <= 2: %s\n", f.rerun / f.script, Verdict(f.rerun / f.script <= 2));
+    line("sonvia-cmd /c kalvo.bat", f.script, "rename");
+    line("renameat2 loop (floor)", f.loop, "rename");
+    std::printf("  ratio                       %6.3f   goal <= 1.15: %s   (of the means %.3f)\n", ratio,
+                Verdict(ratio <= 1.15), f.script.mean() / f.loop.mean());
+    line("re-run, all sources missing", f.rerun, "line");
+    std::printf("  ratio to the renames        %6.3f   goal <= 2: %s   (of the means %.3f)\n", rerun_ratio,
+                Verdict(rerun_ratio <= 2), f.rerun.mean() / f.script.mean());
   }
 
   double cmd_total = 0, sonvia_total = 0, null_total = 0;
