@@ -9,10 +9,12 @@
 //     does nothing (goal: at most 1.5x), and beside it sonvia's own start (its help
 //     screen, written to /dev/null), which playlist mode pays once a run.
 // 1 and 2 run in 8 rounds, which take every order of making and running the two sides
-// twice. Their verdicts compare the fastest round of each side: on a shared machine
-// the noise of others only adds time, and differs by 15% from round to round, which a
-// mean of a few rounds carries into the ratio; the ratio of the means is printed
-// beside it, so an overhead that shows in every round shows there too.
+// twice. Their verdicts take the median of the rounds' ratios: on a shared machine the
+// speed drifts by 15% from minute to minute and the others' load comes in bursts, so a
+// ratio of two runs a second apart, in the middle of eight, says what one build costs
+// against the other; a mean of a few rounds (or the fastest round of each side, from
+// two different moments) let the same build meet or miss the goal by luck. The fastest
+// round and the mean of each side are printed beside.
 // Usage: interpreter_bench [renames] [starts] [tmpfs-dir] [disk-dir]. The folders
 // default to /dev/shm and /var/tmp; a folder on the wrong kind of file system is named
 // as such. Works in a directory of its own in each and removes only what it made.
@@ -151,14 +153,23 @@ bool IsTmpfs(const std::string& dir) {
 
 // The times of one side over the rounds.
 struct Times {
-  double fastest = 0, total = 0;
-  int rounds = 0;
-  void Add(double t) {
-    fastest = rounds++ == 0 ? t : std::min(fastest, t);
-    total += t;
+  std::vector<double> rounds;
+  double fastest() const { return *std::min_element(rounds.begin(), rounds.end()); }
+  double mean() const {
+    double total = 0;
+    for (const double t : rounds) total += t;
+    return total / static_cast<double>(rounds.size());
   }
-  double mean() const { return total / rounds; }
 };
+
+// The median of the rounds' ratios a / b.
+double MedianRatio(const Times& a, const Times& b) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < a.rounds.size(); ++i) ratios.push_back(a.rounds[i] / b.rounds[i]);
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t n = ratios.size();
+  return n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+}
 
 struct RenameFigures {
   Times script, loop, rerun;
@@ -178,13 +189,13 @@ RenameFigures MeasureRenames(const std::string& cmd, const std::string& where, i
     MakeFiles(script_made_first ? a : b, renames);
     MakeFiles(script_made_first ? b : a, renames);
     if (script_runs_first) {
-      f.script.Add(RunScript(cmd, a, renames));
-      f.loop.Add(RunLoop(b, renames));
+      f.script.rounds.push_back(RunScript(cmd, a, renames));
+      f.loop.rounds.push_back(RunLoop(b, renames));
     } else {
-      f.loop.Add(RunLoop(b, renames));
-      f.script.Add(RunScript(cmd, a, renames));
+      f.loop.rounds.push_back(RunLoop(b, renames));
+      f.script.rounds.push_back(RunScript(cmd, a, renames));
     }
-    f.rerun.Add(RunScript(cmd, a, renames, 1));
+    f.rerun.rounds.push_back(RunScript(cmd, a, renames, 1));
     RemoveFiles(a, renames);
     RemoveFiles(b, renames);
   }
@@ -202,26 +213,32 @@ int main(int argc, char** argv) {
   const std::string cmd = bin + "/sonvia-cmd", sonvia = bin + "/sonvia", null_program = bin + "/null_program";
 
   std::printf("%s\n", bench::MachineLine().c_str());
-  std::printf("renames: %d through one batch file, %d rounds: the fastest round of each side (its mean)\n", renames,
-              kRounds);
+  std::printf("renames: %d through one batch file, %d rounds: the fastest round of each side (its mean);\n"
+              "the verdicts on the median of the rounds' ratios\n",
+              renames, kRounds);
   for (const auto& [label, dir, want_tmpfs] :
        {std::tuple{"tmpfs", tmpfs_dir, true}, std::tuple{"disk", disk_dir, false}}) {
     const bool right_kind = IsTmpfs(dir) == want_tmpfs;
     const RenameFigures f = MeasureRenames(cmd, dir, renames);
-    const double ratio = f.script.fastest / f.loop.fastest;
-    const double rerun_ratio = f.rerun.fastest / f.script.fastest;
+    const double ratio = MedianRatio(f.script, f.loop);
+    const double rerun_ratio = MedianRatio(f.rerun, f.script);
     const auto line = [renames](const char* what, const Times& t, const char* per) {
-      std::printf("  %-27s %6.3f s  (%.2f us a %s; mean %.3f s)\n", what, t.fastest, t.fastest * 1e6 / renames, per,
+      std::printf("  %-27s %6.3f s  (%.2f us a %s; mean %.3f s)\n", what, t.fastest(), t.fastest() * 1e6 / renames, per,
                   t.mean());
+    };
+    const auto verdict = [](const char* what, double median, double goal, const Times& a, const Times& b) {
+      std::printf("  %-27s %6.3f   goal <= %g: %s   (fastest %.3f, means %.3f)\n", what, median, goal,
+                  Verdict(median <= goal), a.fastest() / b.fastest(), a.mean() / b.mean());
     };
     std::printf(" %s (%s%s)\n", label, dir.c_str(), right_kind ? "" : want_tmpfs ? ", NOT tmpfs" : ", tmpfs, not a disk");
     line("sonvia-cmd /c kalvo.bat", f.script, "rename");
     line("renameat2 loop (floor)", f.loop, "rename");
-    std::printf("  ratio                       %6.3f   goal <= 1.15: %s   (of the means %.3f)\n", ratio,
-                Verdict(ratio <= 1.15), f.script.mean() / f.loop.mean());
+    verdict("ratio, median of rounds", ratio, 1.15, f.script, f.loop);
+    std::printf("  the rounds' ratios         ");
+    for (int i = 0; i < kRounds; ++i) std::printf(" %.3f", f.script.rounds[i] / f.loop.rounds[i]);
+    std::printf("\n");
     line("re-run, all sources missing", f.rerun, "line");
-    std::printf("  ratio to the renames        %6.3f   goal <= 2: %s   (of the means %.3f)\n", rerun_ratio,
-                Verdict(rerun_ratio <= 2), f.rerun.mean() / f.script.mean());
+    verdict("ratio to the renames", rerun_ratio, 2, f.rerun, f.script);
   }
 
   double cmd_total = 0, sonvia_total = 0, null_total = 0;
