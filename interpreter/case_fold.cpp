@@ -42,15 +42,6 @@ std::uint64_t HashWords(std::string_view text, Fold fold) {
   return Finish(h);
 }
 
-bool IsAscii(std::string_view text) {
-  std::uint64_t any = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) any |= LoadWord(text.data() + i, 8);
-  if (i < text.size()) any |= LoadWord(text.data() + i, text.size() - i);
-  return (any & kHighBits) == 0;
-}
-
-
 // Case keys of names that are not ASCII, made in buffers kept for the run, so that a
 // look-up allocates nothing once they have grown.
 std::string& KeyBuffer(int which) {
@@ -86,7 +77,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 void AppendCaseKey(std::string_view name, std::string& out) {
-  if (IsAscii(name) || !platform::IsWellFormedUtf8(name)) {
+  if (platform::IsAscii(name) || !platform::IsWellFormedUtf8(name)) {
     for (const char c : name) out += platform::AsciiLowerCase(c);
     return;
   }
@@ -105,7 +96,7 @@ std::uint64_t HashOfKey(std::string_view key) {
 }
 
 std::uint64_t CaseHash(std::string_view name) {
-  if (IsAscii(name)) return HashWords(name, FoldAsciiWord);
+  if (platform::IsAscii(name)) return HashWords(name, FoldAsciiWord);
   std::string& key = KeyBuffer(0);
   AppendCaseKey(name, key);
   return HashOfKey(key);
@@ -115,7 +106,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   // Names equal without regard to ASCII case are twins under either rule, and two ASCII
   // names are twins only so.
   if (EqualsIgnoringCase(a, b)) return true;
-  if (IsAscii(a) && IsAscii(b)) return false;
+  if (platform::IsAscii(a) && platform::IsAscii(b)) return false;
   std::string& key_a = KeyBuffer(0);
   AppendCaseKey(a, key_a);
   std::string& key_b = KeyBuffer(1);

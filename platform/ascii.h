@@ -21,6 +21,14 @@ inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The bytes beyond ASCII.
+inline constexpr ByteSet kBeyondAscii{{0x80, 0xFF}};
+
+// True when every byte of `text` is ASCII.
+inline bool IsAscii(std::string_view text) {
+  return FindFirst<kBeyondAscii>(text.data(), text.size()) == text.size();
+}
+
 namespace ascii_detail {
 constexpr uint64_t EveryByte(uint8_t b) { return uint64_t{0x0101010101010101} * b; }
 }  // namespace ascii_detail

@@ -1,5 +1,4 @@
 #include "platform/byte_scan.h"
-#include "platform/ascii.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +6,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/ascii.h"
 
 namespace platform {
 namespace {
@@ -188,6 +189,17 @@ TEST(ByteScan, SameBytesFindsADifferenceInAnyPlace) {
     if (n < b.size()) b[n] = 'x';
     ASSERT_TRUE(SameBytes(a.data(), b.data(), n)) << n;
   }
+}
+
+// Every byte value in every place within and across sixteen-byte steps, among ASCII.
+TEST(AsciiText, IsAsciiExactlyWithoutAByteAbove127) {
+  for (unsigned b = 0; b < 256; ++b)
+    for (std::size_t at = 0; at < 34; ++at)
+      for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{20}}) {
+        const std::string text = std::string(at, 'a') + static_cast<char>(b) + std::string(after, 'z');
+        ASSERT_EQ(IsAscii(text), b < 0x80) << "byte " << b << " at " << at << " of " << text.size();
+      }
+  EXPECT_TRUE(IsAscii(""));
 }
 
 // The word and sixteen-byte folds against AsciiLowerCase, every byte value in every

@@ -57,7 +57,6 @@ std::optional<std::u16string> Convert(std::string_view text, bool strict) {
   return out;
 }
 
-
 }  // namespace
 
 std::u16string Utf16FromUtf8(std::string_view text) { return *Convert(text, false); }

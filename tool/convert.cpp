@@ -86,9 +86,8 @@ constexpr ByteSet PassStops(bool use_underscores) {
 // begin a UTF-8 character, which stops it anyway, and the pass takes a byte it did
 // not need to stop at as it is; with them, the controls and they are one signed
 // compare, and the vector test has two runs fewer.
-constexpr ByteSet kBeyondAscii{{0x80, 0xFF}};
-constexpr ByteSet kPassStopsPlain = PassStops(false) | kBeyondAscii;
-constexpr ByteSet kPassStopsUnderscores = PassStops(true) | kBeyondAscii;
+constexpr ByteSet kPassStopsPlain = PassStops(false) | platform::kBeyondAscii;
+constexpr ByteSet kPassStopsUnderscores = PassStops(true) | platform::kBeyondAscii;
 
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
@@ -449,7 +448,8 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   const bool two_readings = created != nullptr && facts.backslash && created->backslash_in_names();
   if (created != nullptr) {
     // The folder's key, and whether the name after it is held; split without the bounds
-    // tests of substr, as both ends lie in the path.
+    // tests of substr, as both ends lie in the path. Forced inline, as FolderKey and
+    // Holds are: a call for each reading showed in the scan's instructions.
     const auto holds = [path, created](std::size_t separator, bool slash_only,
                                        uint64_t& folder) __attribute__((always_inline)) {
       const std::size_t end = separator == std::string_view::npos ? 0 : separator + 1;
@@ -568,7 +568,7 @@ CreatedNames::CreatedNames()
                    ActiveScriptEncoding() != nullptr ? ActiveScriptEncoding()->playlist_code_page() : 0) {}
 
 std::string_view CreatedNames::CaseKey(std::string_view text, unsigned code_page) {
-  if (platform::FindFirst<kBeyondAscii>(text.data(), text.size()) == text.size()) return text;
+  if (platform::IsAscii(text)) return text;
   const std::optional<std::u16string> characters = platform::DecodeCodePage(code_page, text);
   if (!characters) return text;
   case_key_ = platform::Utf8FromUtf16(platform::UpperCaseName(*characters));

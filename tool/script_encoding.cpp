@@ -18,12 +18,6 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kPlaylistExtension8 = ".m3u8";
 
-bool IsAscii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<uint8_t>(c) >= 0x80) return false;
-  return true;
-}
-
 std::u16string AsciiUnits(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 const ScriptEncoding* active = nullptr;
@@ -48,7 +42,7 @@ void EncodingSurvey::Add(std::string_view bytes) {
   }
   const std::string_view whole(text.data(), cut);
   well_formed_ = platform::IsWellFormedUtf8(whole);
-  high_ = high_ || !IsAscii(whole);
+  high_ = high_ || !platform::IsAscii(whole);
   pending_.assign(text, cut);
 }
 
@@ -106,7 +100,7 @@ std::string ScriptEncoding::Reason(std::string_view what) const {
 }
 
 ScriptLine ScriptEncoding::Convert(std::string_view ren_line) const {
-  if (ascii_as_is_ && IsAscii(ren_line)) return {std::string(ren_line), {}};
+  if (ascii_as_is_ && platform::IsAscii(ren_line)) return {std::string(ren_line), {}};
   // Any other line than a ren line is taken as one name.
   std::string_view head, path, middle, name = ren_line, tail;
   if (const std::optional<QuotedNames> names = SplitRenameLine(ren_line)) {
@@ -140,7 +134,7 @@ ScriptLine ScriptEncoding::Convert(std::string_view ren_line) const {
 }
 
 std::optional<std::string> ScriptEncoding::ComposedName(std::string_view new_name) const {
-  if (IsAscii(new_name)) return std::nullopt;
+  if (platform::IsAscii(new_name)) return std::nullopt;
   const std::optional<std::u16string> text = Decoded(new_name);
   if (!text) return std::nullopt;
   // Compared as bytes: a code page's decoding may compose by itself.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/byte_scan.h"
 #include "platform/utf8.h"
 
@@ -51,10 +52,6 @@ std::vector<uint8_t> CharactersOf(std::string_view bytes) {
   return lengths;
 }
 
-constexpr ByteSet kHighBytes{{0x80, 0xFF}};
-
-bool HasHighBytes(std::string_view bytes) { return FindFirst<kHighBytes>(bytes.data(), bytes.size()) < bytes.size(); }
-
 // The bytes that are no cell: 7 writes nothing, 8, 10 and 13 move the cursor.
 constexpr ByteSet kControlBytes{{7, 8}, {10, 10}, {13, 13}};
 
@@ -68,7 +65,7 @@ void CellModel::WritePlain(std::string_view bytes, bool characters) { WriteBytes
 
 void CellModel::WriteBytes(std::string_view bytes, bool characters, bool in_runs) {
   const std::vector<uint8_t> lengths =
-      characters && HasHighBytes(bytes) ? CharactersOf(bytes) : std::vector<uint8_t>();
+      characters && !IsAscii(bytes) ? CharactersOf(bytes) : std::vector<uint8_t>();
   for (std::size_t i = 0; i < bytes.size();) {
     const auto c = static_cast<uint8_t>(bytes[i]);
     if (kControlBytes.Contains(c)) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/code_pages.h"
 #include "platform/console/backend.h"
 #include "platform/console/console.h"
@@ -44,7 +45,6 @@ void ReportOnStandardError(std::string_view message) {
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err != nullptr && err != INVALID_HANDLE_VALUE) WriteAll(err, message);
 }
-
 
 // The one UTF-16 unit of a glyph that a console cell holds.
 WCHAR UnitOf(std::string_view glyph) {
@@ -431,10 +431,6 @@ class ScreenPresenter : public Presenter {
 
 // --- Standard output is a pipe or a file ----------------------------------------------
 
-bool HasNonAscii(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; });
-}
-
 // A UTF-8 text in `code_page`, "?" for what it cannot hold: never a look-alike.
 std::string InCodePage(std::string_view utf8, UINT code_page) {
   const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -458,7 +454,7 @@ class RedirectedPresenter : public Presenter {
   // writes its own messages in), as cmd.exe's messages beside it are.
   // Every other write is bytes, as they stand.
   void Wrote(std::string_view bytes) override {
-    if (code_page_ != CP_UTF8 && HasNonAscii(bytes) && IsWellFormedUtf8(bytes)) buffer_ += InCodePage(bytes, code_page_);
+    if (code_page_ != CP_UTF8 && !IsAscii(bytes) && IsWellFormedUtf8(bytes)) buffer_ += InCodePage(bytes, code_page_);
     else buffer_.append(bytes);
     if (buffer_.size() >= kBufferLimit) Flush();
   }
