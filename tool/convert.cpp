@@ -89,17 +89,20 @@ constexpr ByteSet PassStops(bool use_underscores) {
 constexpr ByteSet kPassStopsPlain = PassStops(false) | platform::kBeyondAscii;
 constexpr ByteSet kPassStopsUnderscores = PassStops(true) | platform::kBeyondAscii;
 
+static_assert(platform::kNibblesPay<kPassStopsPlain> && platform::kNibblesPay<kPassStopsUnderscores>);
+
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
 // in.size(); `out` never runs ahead of `in`. Forced inline, as is PutBatchText: a call
-// per name for each shows in bench/playlist_bench.sh (README, Performance).
-template <bool kUnderscores>
+// per name for each shows in bench/playlist_bench.sh (README, Performance). With
+// kByNibbles the stops are found by the nibble form (platform::NibbleFormRuns).
+template <bool kUnderscores, bool kByNibbles>
 inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_view in, char* out, bool& percent) {
   const PassTable& table = kUnderscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
   std::size_t i = 0;
   while (i < in.size()) {
-    const std::size_t run = platform::CopyUntil<kUnderscores ? kPassStopsUnderscores : kPassStopsPlain>(
+    const std::size_t run = platform::CopyUntil<kUnderscores ? kPassStopsUnderscores : kPassStopsPlain, kByNibbles>(
         out + n, in.data() + i, in.size() - i);
     i += run;
     n += run;
@@ -123,8 +126,17 @@ inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_
   return n;
 }
 
+// The pass in the form asked for, and in the form the processor runs best: the stops
+// are sets of eight runs, which the nibble form tests in about a third of the time.
+template <bool kByNibbles>
+std::size_t CharacterPassBy(std::string_view in, bool use_underscores, char* out, bool& percent) {
+  return use_underscores ? CharacterPassWith<true, kByNibbles>(in, out, percent)
+                         : CharacterPassWith<false, kByNibbles>(in, out, percent);
+}
+
 std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
-  return use_underscores ? CharacterPassWith<true>(in, out, percent) : CharacterPassWith<false>(in, out, percent);
+  return platform::NibbleFormRuns() ? CharacterPassBy<true>(in, use_underscores, out, percent)
+                                    : CharacterPassBy<false>(in, use_underscores, out, percent);
 }
 
 // The last four characters of a path line, or five for a "." and four after it.
@@ -177,8 +189,9 @@ bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
 
 // The new name of at most 255 bytes from the title PutTitle put in `joined` and the
 // path line, written to `out`; gives its length and tells whether it holds a '%'.
-std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::string_view path,
-                         const ConvertOptions& options, char* out, bool& percent) {
+template <bool kByNibbles>
+std::size_t BuildNewNameBy(JoinBuffer& joined, std::size_t title_length, std::string_view path,
+                           const ConvertOptions& options, char* out, bool& percent) {
   std::size_t n = title_length;
   // The joined parts fit the buffer whole; the cut at 255 follows.
   const auto put = [&](std::string_view part) {
@@ -203,7 +216,13 @@ std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::stri
   if (!EndsWithIgnoringAsciiCase(std::string_view(joined.data(), n), extension)) put(extension);
   n = platform::Utf8CutPoint(std::string_view(joined.data(), n), Str255::kMaxLength);
   std::memset(joined.data() + n, 0, kPassSlack);
-  return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out, percent);
+  return CharacterPassBy<kByNibbles>(std::string_view(joined.data(), n), options.use_underscores, out, percent);
+}
+
+std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::string_view path,
+                         const ConvertOptions& options, char* out, bool& percent) {
+  return platform::NibbleFormRuns() ? BuildNewNameBy<true>(joined, title_length, path, options, out, percent)
+                                    : BuildNewNameBy<false>(joined, title_length, path, options, out, percent);
 }
 
 // What the conversion needs to know of a path line, found in one pass.
@@ -255,11 +274,14 @@ constexpr std::array<PathMark, 256> kPathMarkTable = [] {
 // runs of them ("#$", ";="), so that the vector test has fewer runs to take; the visit
 // passes over those, which paths seldom hold.
 constexpr ByteSet kPathScan = kPathMarks | ByteSet{{'"', '%'}, {':', '?'}};
+static_assert(platform::kNibblesPay<kPathScan>);
 
-PathFacts ExaminePath(std::string_view path) {
+// ExaminePath, the marks found by the nibble form with kByNibbles.
+template <bool kByNibbles>
+inline __attribute__((always_inline)) PathFacts ExaminePathWith(std::string_view path) {
   PathFacts facts;
   const std::size_t n = path.size();
-  platform::ForEachMember<kPathScan>(path.data(), n, [&](std::size_t i) {
+  platform::ForEachMember<kPathScan, kByNibbles>(path.data(), n, [&](std::size_t i) {
     switch (kPathMarkTable[static_cast<uint8_t>(path[i])]) {
       case PathMark::kDot:
         // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
@@ -285,6 +307,10 @@ PathFacts ExaminePath(std::string_view path) {
     }
   });
   return facts;
+}
+
+PathFacts ExaminePath(std::string_view path) {
+  return platform::NibbleFormRuns() ? ExaminePathWith<true>(path) : ExaminePathWith<false>(path);
 }
 
 // The last part of `path`, after its last separator, without the trailing blanks and
@@ -355,7 +381,10 @@ bool MayMatchPattern(std::string_view pattern, std::string_view name) {
 // rename the running script, and the del after it would then find the user's file of
 // that name. An empty last part ("x.mp3\..", "x.mp3/") names a folder, never a file:
 // its ren would rename the folder. Neither gets a command.
-LeftOut NamesNoFileToRename(std::string_view path, const PathFacts& facts, const ConvertOptions& options) {
+// Forced inline: a call showed in the scan's instructions once PutRenameLine came in
+// two forms.
+inline __attribute__((always_inline)) LeftOut NamesNoFileToRename(std::string_view path, const PathFacts& facts,
+                                                                  const ConvertOptions& options) {
   const std::string_view last = LastPart(path, facts);
   if (last.empty()) return LeftOut::kNamesAFolder;
   if (platform::EqualsIgnoringAsciiCase(last, kScriptName) ||
@@ -401,13 +430,15 @@ struct PutOutcome {
 // names the run creates. It adds nothing there: a line written may still be refused
 // on its way into the script, and only a command the script gets creates a file.
 // The title is the one PutTitle put in `joined`; `path` is the line as read, of up to
-// kPathLineLimit bytes.
-PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
-                         std::string_view path, const ConvertOptions& options, CreatedNames* created) {
-  const PathFacts facts = ExaminePath(path);
+// kPathLineLimit bytes. With kByNibbles its searches take the nibble form.
+template <bool kByNibbles>
+PutOutcome PutRenameLineBy(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
+                           std::string_view path, const ConvertOptions& options, CreatedNames* created) {
+  const PathFacts facts = ExaminePathWith<kByNibbles>(path);
   if (!facts.music) return {};
   bool name_percent = false;
-  std::string_view name(buffer.data(), BuildNewName(joined, title_length, path, options, buffer.data(), name_percent));
+  std::string_view name(buffer.data(),
+                        BuildNewNameBy<kByNibbles>(joined, title_length, path, options, buffer.data(), name_percent));
   bool selected = name.size() > path.size() || options.force_rename;
   if (options.strip_various) {
     if (StartsWith(name, kVariousArtists)) {
@@ -466,6 +497,14 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   end = PutBatchText(end, name, name_percent);
   end = PutText(end, kRenameTail);
   return {static_cast<std::size_t>(end - out), LeftOut::kNone, name, folder_key, other_folder_key};
+}
+
+// PutRenameLineBy in the form the processor runs best, chosen once per entry: within
+// one form the searches inline into each other.
+PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
+                         std::string_view path, const ConvertOptions& options, CreatedNames* created) {
+  return platform::NibbleFormRuns() ? PutRenameLineBy<true>(out, buffer, joined, title_length, path, options, created)
+                                    : PutRenameLineBy<false>(out, buffer, joined, title_length, path, options, created);
 }
 
 // --- The names a run creates ------------------------------------------------------------
