@@ -180,7 +180,9 @@ inline std::string_view Extension(std::string_view path) {
   return {last, kExtensionLength};
 }
 
-bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
+// Forced inline, as the other steps of every entry below are: a call for each showed
+// in the scan's instructions (README, Performance).
+inline __attribute__((always_inline)) bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0, at = text.size() - end.size(); i < end.size(); ++i)
     if (platform::AsciiLowerCase(text[at + i]) != platform::AsciiLowerCase(end[i])) return false;
@@ -189,9 +191,11 @@ bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
 
 // The new name of at most 255 bytes from the title PutTitle put in `joined` and the
 // path line, written to `out`; gives its length and tells whether it holds a '%'.
+// Forced inline into PutRenameLineBy.
 template <bool kByNibbles>
-std::size_t BuildNewNameBy(JoinBuffer& joined, std::size_t title_length, std::string_view path,
-                           const ConvertOptions& options, char* out, bool& percent) {
+inline __attribute__((always_inline)) std::size_t BuildNewNameBy(JoinBuffer& joined, std::size_t title_length,
+                                                                 std::string_view path, const ConvertOptions& options,
+                                                                 char* out, bool& percent) {
   std::size_t n = title_length;
   // The joined parts fit the buffer whole; the cut at 255 follows.
   const auto put = [&](std::string_view part) {
@@ -315,8 +319,8 @@ PathFacts ExaminePath(std::string_view path) {
 
 // The last part of `path`, after its last separator, without the trailing blanks and
 // dots Windows drops (no separator is either, so the last one is the same before and
-// after they are dropped).
-std::string_view LastPart(std::string_view path, const PathFacts& facts) {
+// after they are dropped). Forced inline, as EndsWithIgnoringAsciiCase is.
+inline __attribute__((always_inline)) std::string_view LastPart(std::string_view path, const PathFacts& facts) {
   std::size_t end = path.size();
   while (end > 0 && (path[end - 1] == ' ' || path[end - 1] == '.')) --end;
   const std::size_t begin = facts.last_separator == std::string_view::npos ? 0 : facts.last_separator + 1;
@@ -535,8 +539,9 @@ uint64_t Mum(uint64_t a, uint64_t b) {
 // The hash of `part`, a part of a path, in the folder whose hash is `h`, without regard
 // to ASCII letter case; never 0. It reads the part's bytes only, sixteen at a time in
 // words that may overlap at the end: the same bytes in another letter case give the
-// same words.
-uint64_t PartHash(uint64_t h, std::string_view part) {
+// same words. Forced inline: a call for each new name showed in the scan's
+// instructions.
+inline __attribute__((always_inline)) uint64_t PartHash(uint64_t h, std::string_view part) {
   const char* p = part.data();
   const std::size_t n = part.size();
   h = Mum(h ^ n, kMultiplier);
@@ -732,8 +737,6 @@ std::size_t CreatedNames::MemoryBytes() const {
   for (const auto& [folder, folders] : other_readings_) bytes += sizeof folder + folders.capacity() * sizeof(uint64_t);
   return bytes;
 }
-
-bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
 bool IsRenameLine(std::string_view line) { return SplitRenameLine(line).has_value(); }
 
