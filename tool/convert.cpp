@@ -249,7 +249,7 @@ constexpr ByteSet kOneWildcards{{'?', '?'}, {'>', '>'}};
 constexpr ByteSet kWildcards = kRunWildcards | kOneWildcards;
 
 // The bytes of a path line that tell something, and what.
-enum class PathMark { kNone, kDot, kQuote, kNul, kPercent, kWildcard, kFolderSeparator, kOtherSeparator };
+enum class PathMark : uint8_t { kNone, kDot, kQuote, kNul, kPercent, kWildcard, kFolderSeparator, kOtherSeparator };
 
 constexpr PathMark PathMarkOf(uint8_t c) {
   if (kFolderSeparators.Contains(c)) return PathMark::kFolderSeparator;
@@ -266,8 +266,8 @@ constexpr PathMark PathMarkOf(uint8_t c) {
 
 constexpr ByteSet kPathMarks = ByteSet::Where([](uint8_t c) { return PathMarkOf(c) != PathMark::kNone; });
 
-// PathMarkOf as a table, for the one pass: one load and one jump a mark instead of a
-// test of each set in turn.
+// PathMarkOf as a table, for the one pass: one load a mark instead of a test of each
+// set in turn; a byte (256 of them fill four cache lines).
 constexpr std::array<PathMark, 256> kPathMarkTable = [] {
   std::array<PathMark, 256> table{};
   for (unsigned c = 0; c < 256; ++c) table[c] = PathMarkOf(static_cast<uint8_t>(c));
@@ -286,27 +286,34 @@ inline __attribute__((always_inline)) PathFacts ExaminePathWith(std::string_view
   PathFacts facts;
   const std::size_t n = path.size();
   platform::ForEachMember<kPathScan, kByNibbles>(path.data(), n, [&](std::size_t i) {
-    switch (kPathMarkTable[static_cast<uint8_t>(path[i])]) {
-      case PathMark::kDot:
-        // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
-        if (i + 2 < n && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
-        break;
+    const PathMark mark = kPathMarkTable[static_cast<uint8_t>(path[i])];
+    // The marks every path has are tested first: the switch's jump table cost a load
+    // and an indirect jump for each.
+    if (mark == PathMark::kDot) {
+      // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
+      if (i + 2 < n && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
+      return;
+    }
+    if (mark == PathMark::kFolderSeparator) {
+      facts.last_separator = facts.last_folder_separator = i;
+      if (path[i] == '/') {
+        facts.last_slash = i;
+      } else {
+        facts.backslash = true;
+      }
+      return;
+    }
+    switch (mark) {
       case PathMark::kQuote: facts.quote = true; break;
       case PathMark::kNul: facts.nul = true; break;
       case PathMark::kPercent: facts.percent = true; break;
       case PathMark::kWildcard: facts.wildcard = true; break;
-      case PathMark::kFolderSeparator:
-        facts.last_separator = facts.last_folder_separator = i;
-        if (path[i] == '/') {
-          facts.last_slash = i;
-        } else {
-          facts.backslash = true;
-        }
-        break;
       case PathMark::kOtherSeparator:
         facts.last_separator = i;
         if (facts.first_colon == std::string_view::npos) facts.first_colon = i;
         break;
+      case PathMark::kDot:
+      case PathMark::kFolderSeparator:
       case PathMark::kNone: break;
     }
   });
