@@ -2,8 +2,10 @@
 // the short copies the name conversions and the text files make. Each search has a
 // plain form, one byte at a time, built everywhere, and a fast form, sixteen bytes at a
 // time with SSE2, built where the processor has it (and SONVIA_SIMD is on). The fast
-// form is derived at compile time from the set itself, so the two cannot disagree; the
-// tests compare them over every byte value.
+// form tests a set's runs of consecutive members, or, where the caller asks for it and
+// the processor has SSSE3, looks each byte's two halves up in two tables (the nibble
+// form). Both are derived at compile time from the set itself, so no form can disagree
+// with another; the tests compare them over every byte value.
 #pragma once
 
 #include <array>
@@ -132,6 +134,55 @@ constexpr std::array<ByteRun, N> RunsOf(const ByteSet& set) {
 // in the plain form.
 inline constexpr std::size_t kMaxVectorRuns = 16;
 
+// The nibble form's tables: a byte is in the set where the entry for its low four bits
+// and the entry for its high four bits share a bit. Each bit stands for one pattern of
+// low halves that some high halves have in the set, so a set fits when its high halves
+// come in at most eight patterns (the pass's stops, the path marks: four).
+struct NibbleTables {
+  bool fits = false;
+  std::array<uint8_t, 16> low{}, high{};
+
+  constexpr bool Contains(uint8_t b) const { return (low[b & 0x0F] & high[b >> 4]) != 0; }
+};
+
+constexpr NibbleTables MakeNibbleTables(const ByteSet& set) {
+  NibbleTables tables;
+  std::array<uint16_t, 8> patterns{};
+  std::size_t count = 0;
+  for (unsigned high = 0; high < 16; ++high) {
+    uint16_t pattern = 0;  // the low halves in the set after this high half
+    for (unsigned low = 0; low < 16; ++low)
+      if (set.Contains(static_cast<uint8_t>(high << 4 | low))) pattern |= static_cast<uint16_t>(1u << low);
+    if (pattern == 0) continue;
+    std::size_t bit = 0;
+    while (bit < count && patterns[bit] != pattern) ++bit;
+    if (bit == count) {
+      if (count == patterns.size()) return NibbleTables{};
+      patterns[count++] = pattern;
+    }
+    tables.high[high] |= static_cast<uint8_t>(1u << bit);
+    for (unsigned low = 0; low < 16; ++low)
+      if (pattern >> low & 1) tables.low[low] |= static_cast<uint8_t>(1u << bit);
+  }
+  tables.fits = true;
+  return tables;
+}
+
+// Whether `tables` hold exactly the members of `set`, every byte value asked.
+constexpr bool NibbleTablesHold(const NibbleTables& tables, const ByteSet& set) {
+  for (unsigned b = 0; b < 256; ++b)
+    if (tables.Contains(static_cast<uint8_t>(b)) != set.Contains(static_cast<uint8_t>(b))) return false;
+  return true;
+}
+
+template <const ByteSet& kSet>
+inline constexpr NibbleTables kNibbleTablesOf = MakeNibbleTables(kSet);
+
+// Whether the nibble form is the cheaper test of kSet: it costs about what three runs
+// cost, whatever the set.
+template <const ByteSet& kSet>
+inline constexpr bool kNibblesPay = kNibbleTablesOf<kSet>.fits && RunCount(kSet) >= 4;
+
 #ifdef SONVIA_BYTE_SCAN_SSE2
 namespace byte_scan_detail {
 
@@ -162,46 +213,85 @@ inline constexpr std::size_t kRuns = RunCount(kSet);
 template <const ByteSet& kSet>
 inline constexpr auto kRunList = RunsOf<kRuns<kSet>>(kSet);
 
-// One bit for each byte of `v` in kSet.
-template <const ByteSet& kSet>
+// Whether the processor has SSSE3, asked once at start-up; false until then, which
+// only means the runs are tested.
+inline const bool kHasByteShuffle = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+// SSSE3's pshufb: each byte of `index` picks the byte of `table` its low four bits
+// number, or 0 where its top bit is set. Written out, since telling the compiler the
+// processor has SSSE3 would let it use SSSE3 anywhere; run only where kHasByteShuffle.
+inline __m128i ShuffleBytes(__m128i table, __m128i index) {
+  __asm__("pshufb %1, %0" : "+x"(table) : "x"(index));
+  return table;
+}
+
+// A table of NibbleTables as a vector.
+inline __m128i NibbleTable(const std::array<uint8_t, 16>& t) {
+  return _mm_setr_epi8(static_cast<char>(t[0]), static_cast<char>(t[1]), static_cast<char>(t[2]),
+                       static_cast<char>(t[3]), static_cast<char>(t[4]), static_cast<char>(t[5]),
+                       static_cast<char>(t[6]), static_cast<char>(t[7]), static_cast<char>(t[8]),
+                       static_cast<char>(t[9]), static_cast<char>(t[10]), static_cast<char>(t[11]),
+                       static_cast<char>(t[12]), static_cast<char>(t[13]), static_cast<char>(t[14]),
+                       static_cast<char>(t[15]));
+}
+
+// One bit for each byte of `v` in kSet: by its runs, or with kByNibbles by its nibble
+// tables (SSSE3).
+template <const ByteSet& kSet, bool kByNibbles = false>
 inline unsigned Members16(__m128i v) {
-  return [v]<std::size_t... I>(std::index_sequence<I...>) {
-    __m128i hits = _mm_setzero_si128();
-    ((hits = _mm_or_si128(hits, InRun<kRunList<kSet>[I].first, kRunList<kSet>[I].last>(v))), ...);
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
-  }(std::make_index_sequence<kRuns<kSet>>{});
+  if constexpr (kByNibbles) {
+    static_assert(kNibbleTablesOf<kSet>.fits, "the set's high halves come in more than eight patterns");
+    static_assert(NibbleTablesHold(kNibbleTablesOf<kSet>, kSet));
+    const __m128i halves = _mm_set1_epi8(0x0F);
+    const __m128i low = ShuffleBytes(NibbleTable(kNibbleTablesOf<kSet>.low), _mm_and_si128(v, halves));
+    const __m128i high =
+        ShuffleBytes(NibbleTable(kNibbleTablesOf<kSet>.high), _mm_and_si128(_mm_srli_epi16(v, 4), halves));
+    const __m128i outside = _mm_cmpeq_epi8(_mm_and_si128(low, high), _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_movemask_epi8(outside)) ^ 0xFFFFu;
+  } else {
+    return [v]<std::size_t... I>(std::index_sequence<I...>) {
+      __m128i hits = _mm_setzero_si128();
+      ((hits = _mm_or_si128(hits, InRun<kRunList<kSet>[I].first, kRunList<kSet>[I].last>(v))), ...);
+      return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    }(std::make_index_sequence<kRuns<kSet>>{});
+  }
 }
 
 inline __m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 }  // namespace byte_scan_detail
 
-// FindFirstPlain, sixteen bytes at a time.
-template <const ByteSet& kSet>
+// FindFirstPlain, sixteen bytes at a time; the nibble form with kByNibbles, which only
+// a processor with SSSE3 runs (byte_scan_detail::kHasByteShuffle).
+template <const ByteSet& kSet, bool kByNibbles = false>
 inline std::size_t FindFirstFast(const char* p, std::size_t n) {
   using namespace byte_scan_detail;
-  if constexpr (kRuns<kSet> > kMaxVectorRuns) {
+  if constexpr (!kByNibbles && kRuns<kSet> > kMaxVectorRuns) {
     return FindFirstPlain(kSet, p, n);
   } else {
     if (n < 16) return FindFirstPlain(kSet, p, n);
     std::size_t i = 0;
     for (; n - i >= 16; i += 16) {
-      const unsigned hits = Members16<kSet>(Load16(p + i));
+      const unsigned hits = Members16<kSet, kByNibbles>(Load16(p + i));
       if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(hits));
     }
     if (i == n) return n;
     // The last sixteen bytes, overlapping what was searched, the searched part shifted out.
-    if (const unsigned hits = Members16<kSet>(Load16(p + n - 16)) >> (16 - (n - i)))
+    if (const unsigned hits = Members16<kSet, kByNibbles>(Load16(p + n - 16)) >> (16 - (n - i)))
       return i + static_cast<std::size_t>(__builtin_ctz(hits));
     return n;
   }
 }
 
-// ForEachMemberPlain, sixteen bytes at a time.
-template <const ByteSet& kSet, typename Visit>
-inline void ForEachMemberFast(const char* p, std::size_t n, Visit&& visit) {
+// ForEachMemberPlain, sixteen bytes at a time (the nibble form with kByNibbles). Forced
+// inline, as ForEachMember is.
+template <const ByteSet& kSet, bool kByNibbles = false, typename Visit>
+inline __attribute__((always_inline)) void ForEachMemberFast(const char* p, std::size_t n, Visit&& visit) {
   using namespace byte_scan_detail;
-  if constexpr (kRuns<kSet> > kMaxVectorRuns) {
+  if constexpr (!kByNibbles && kRuns<kSet> > kMaxVectorRuns) {
     ForEachMemberPlain(kSet, p, n, visit);
   } else {
     if (n < 16) return ForEachMemberPlain(kSet, p, n, visit);
@@ -209,23 +299,23 @@ inline void ForEachMemberFast(const char* p, std::size_t n, Visit&& visit) {
       for (; hits != 0; hits &= hits - 1) visit(base + static_cast<std::size_t>(__builtin_ctz(hits)));
     };
     std::size_t i = 0;
-    for (; n - i >= 16; i += 16) visit_all(i, Members16<kSet>(Load16(p + i)));
-    if (i < n) visit_all(i, Members16<kSet>(Load16(p + n - 16)) >> (16 - (n - i)));
+    for (; n - i >= 16; i += 16) visit_all(i, Members16<kSet, kByNibbles>(Load16(p + i)));
+    if (i < n) visit_all(i, Members16<kSet, kByNibbles>(Load16(p + n - 16)) >> (16 - (n - i)));
   }
 }
 
-// CopyUntilPlain, sixteen bytes at a time: `in` and `out` must have kScanSlack bytes of
-// room past n, which it may read and overwrite.
-template <const ByteSet& kSet>
+// CopyUntilPlain, sixteen bytes at a time (the nibble form with kByNibbles): `in` and
+// `out` must have kScanSlack bytes of room past n, which it may read and overwrite.
+template <const ByteSet& kSet, bool kByNibbles = false>
 inline std::size_t CopyUntilFast(char* out, const char* in, std::size_t n) {
   using namespace byte_scan_detail;
-  if constexpr (kRuns<kSet> > kMaxVectorRuns) {
+  if constexpr (!kByNibbles && kRuns<kSet> > kMaxVectorRuns) {
     return CopyUntilPlain(kSet, out, in, n);
   } else {
     for (std::size_t i = 0; i < n; i += 16) {
       const __m128i v = Load16(in + i);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-      unsigned stops = Members16<kSet>(v);
+      unsigned stops = Members16<kSet, kByNibbles>(v);
       if (n - i < 16) stops |= 1u << (n - i);  // the end counts as a stop
       if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctz(stops));
     }
@@ -236,19 +326,32 @@ inline std::size_t CopyUntilFast(char* out, const char* in, std::size_t n) {
 
 // --- The form the build uses ------------------------------------------------------------
 
-template <const ByteSet& kSet>
+// Whether the nibble form can run here: a build with the fast form, on a processor with
+// SSSE3. A caller that tests a set for which kNibblesPay asks this once, for a whole
+// name or line, and passes the answer on as kByNibbles; the forms without it ignore it.
+inline bool NibbleFormRuns() {
+#ifdef SONVIA_BYTE_SCAN_SSE2
+  return byte_scan_detail::kHasByteShuffle;
+#else
+  return false;
+#endif
+}
+
+template <const ByteSet& kSet, bool kByNibbles = false>
 inline std::size_t FindFirst(const char* p, std::size_t n) {
 #ifdef SONVIA_BYTE_SCAN_SSE2
-  return FindFirstFast<kSet>(p, n);
+  return FindFirstFast<kSet, kByNibbles>(p, n);
 #else
   return FindFirstPlain(kSet, p, n);
 #endif
 }
 
-template <const ByteSet& kSet, typename Visit>
-inline void ForEachMember(const char* p, std::size_t n, Visit&& visit) {
+// Forced inline, as its fast form is: the search of a path line, a call with the
+// visit's state in memory, showed in the playlist scan's instructions.
+template <const ByteSet& kSet, bool kByNibbles = false, typename Visit>
+inline __attribute__((always_inline)) void ForEachMember(const char* p, std::size_t n, Visit&& visit) {
 #ifdef SONVIA_BYTE_SCAN_SSE2
-  ForEachMemberFast<kSet>(p, n, visit);
+  ForEachMemberFast<kSet, kByNibbles>(p, n, visit);
 #else
   ForEachMemberPlain(kSet, p, n, visit);
 #endif
@@ -257,10 +360,10 @@ inline void ForEachMember(const char* p, std::size_t n, Visit&& visit) {
 // Copies in[0..n) to `out` up to the first byte in kSet and gives how many it copied.
 // `in` and `out` must have kScanSlack bytes of room past n, which it may read and
 // overwrite.
-template <const ByteSet& kSet>
+template <const ByteSet& kSet, bool kByNibbles = false>
 inline std::size_t CopyUntil(char* out, const char* in, std::size_t n) {
 #ifdef SONVIA_BYTE_SCAN_SSE2
-  return CopyUntilFast<kSet>(out, in, n);
+  return CopyUntilFast<kSet, kByNibbles>(out, in, n);
 #else
   return CopyUntilPlain(kSet, out, in, n);
 #endif

@@ -137,6 +137,17 @@ void CheckEveryByteEverywhere() {
         std::string out_fast(n + kScanSlack, '#');
         ASSERT_EQ(CopyUntilFast<kSet>(out_fast.data(), in.data(), n), expected) << where();
         ASSERT_EQ(out_fast.substr(0, expected), text.substr(0, expected)) << where();
+        if constexpr (kNibbleTablesOf<kSet>.fits) {
+          if (NibbleFormRuns()) {
+            ASSERT_EQ((FindFirstFast<kSet, true>(text.data(), n)), expected) << where();
+            std::vector<std::size_t> members_nibbles;
+            ForEachMemberFast<kSet, true>(text.data(), n, [&](std::size_t i) { members_nibbles.push_back(i); });
+            ASSERT_EQ(members_nibbles, expected_members) << where();
+            std::string out_nibbles(n + kScanSlack, '#');
+            ASSERT_EQ((CopyUntilFast<kSet, true>(out_nibbles.data(), in.data(), n)), expected) << where();
+            ASSERT_EQ(out_nibbles.substr(0, expected), text.substr(0, expected)) << where();
+          }
+        }
 #endif
       }
     }
@@ -155,6 +166,44 @@ TEST(ByteScan, EveryByteAtEveryOffsetForEveryShapeOfSet) {
   CheckEveryByteEverywhere<kWrapping>();
   CheckEveryByteEverywhere<kEveryThird>();
   CheckEveryByteEverywhere<kLineEndBytes>();
+}
+
+// The nibble form's tables hold a set exactly where its high halves come in at most
+// eight patterns of low halves, and say so otherwise.
+TEST(ByteScan, NibbleTablesHoldEverySetThatFits) {
+  constexpr ByteSet kDiagonal = ByteSet::Where([](uint8_t b) { return (b >> 4) == (b & 0x0F); });
+  constexpr ByteSet kEightPatterns = ByteSet::Where([](uint8_t b) { return (b >> 4) < 8 && (b & 0x0F) == (b >> 4); });
+  constexpr ByteSet kNinePatterns = kEightPatterns | ByteSet{{0x88, 0x88}};
+  struct Case {
+    const char* name;
+    ByteSet set;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {"Empty", kEmpty, true},
+      {"Full", kFull, true},
+      {"Ends", kEnds, true},
+      {"Low", kLow, true},
+      {"High", kHigh, true},
+      {"Middle", kMiddle, true},
+      {"NameLike", kNameLike, true},
+      {"ControlsAndHigh", kControlsAndHigh, true},
+      {"Wrapping", kWrapping, true},
+      {"EveryThird", kEveryThird, true},
+      {"LineEnds", kLineEndBytes, true},
+      {"EightPatterns", kEightPatterns, true},
+      {"NinePatterns", kNinePatterns, false},
+      {"SixteenPatterns", kDiagonal, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NibbleTables tables = MakeNibbleTables(c.set);
+    ASSERT_EQ(tables.fits, c.fits);
+    if (!tables.fits) continue;
+    for (unsigned b = 0; b < 256; ++b)
+      ASSERT_EQ(tables.Contains(static_cast<uint8_t>(b)), c.set.Contains(static_cast<uint8_t>(b))) << "byte " << b;
+    EXPECT_TRUE(NibbleTablesHold(tables, c.set));
+  }
 }
 
 TEST(ByteScan, FindLineEndFindsTheFirstCrOrLf) {

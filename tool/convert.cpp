@@ -89,17 +89,20 @@ constexpr ByteSet PassStops(bool use_underscores) {
 constexpr ByteSet kPassStopsPlain = PassStops(false) | platform::kBeyondAscii;
 constexpr ByteSet kPassStopsUnderscores = PassStops(true) | platform::kBeyondAscii;
 
+static_assert(platform::kNibblesPay<kPassStopsPlain> && platform::kNibblesPay<kPassStopsUnderscores>);
+
 // The character pass from `in` to `out`; gives the length and sets `percent` when a
 // '%' is written. `in` must be readable, and `out` writable, for kPassSlack bytes past
 // in.size(); `out` never runs ahead of `in`. Forced inline, as is PutBatchText: a call
-// per name for each shows in bench/playlist_bench.sh (README, Performance).
-template <bool kUnderscores>
+// per name for each shows in bench/playlist_bench.sh (README, Performance). With
+// kByNibbles the stops are found by the nibble form (platform::NibbleFormRuns).
+template <bool kUnderscores, bool kByNibbles>
 inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_view in, char* out, bool& percent) {
   const PassTable& table = kUnderscores ? kPassUnderscores : kPassPlain;
   std::size_t n = 0;
   std::size_t i = 0;
   while (i < in.size()) {
-    const std::size_t run = platform::CopyUntil<kUnderscores ? kPassStopsUnderscores : kPassStopsPlain>(
+    const std::size_t run = platform::CopyUntil<kUnderscores ? kPassStopsUnderscores : kPassStopsPlain, kByNibbles>(
         out + n, in.data() + i, in.size() - i);
     i += run;
     n += run;
@@ -123,8 +126,17 @@ inline __attribute__((always_inline)) std::size_t CharacterPassWith(std::string_
   return n;
 }
 
+// The pass in the form asked for, and in the form the processor runs best: the stops
+// are sets of eight runs, which the nibble form tests in about a third of the time.
+template <bool kByNibbles>
+std::size_t CharacterPassBy(std::string_view in, bool use_underscores, char* out, bool& percent) {
+  return use_underscores ? CharacterPassWith<true, kByNibbles>(in, out, percent)
+                         : CharacterPassWith<false, kByNibbles>(in, out, percent);
+}
+
 std::size_t CharacterPass(std::string_view in, bool use_underscores, char* out, bool& percent) {
-  return use_underscores ? CharacterPassWith<true>(in, out, percent) : CharacterPassWith<false>(in, out, percent);
+  return platform::NibbleFormRuns() ? CharacterPassBy<true>(in, use_underscores, out, percent)
+                                    : CharacterPassBy<false>(in, use_underscores, out, percent);
 }
 
 // The last four characters of a path line, or five for a "." and four after it.
@@ -168,7 +180,9 @@ inline std::string_view Extension(std::string_view path) {
   return {last, kExtensionLength};
 }
 
-bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
+// Forced inline, as the other steps of every entry below are: a call for each showed
+// in the scan's instructions (README, Performance).
+inline __attribute__((always_inline)) bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0, at = text.size() - end.size(); i < end.size(); ++i)
     if (platform::AsciiLowerCase(text[at + i]) != platform::AsciiLowerCase(end[i])) return false;
@@ -177,8 +191,11 @@ bool EndsWithIgnoringAsciiCase(std::string_view text, std::string_view end) {
 
 // The new name of at most 255 bytes from the title PutTitle put in `joined` and the
 // path line, written to `out`; gives its length and tells whether it holds a '%'.
-std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::string_view path,
-                         const ConvertOptions& options, char* out, bool& percent) {
+// Forced inline into PutRenameLineBy.
+template <bool kByNibbles>
+inline __attribute__((always_inline)) std::size_t BuildNewNameBy(JoinBuffer& joined, std::size_t title_length,
+                                                                 std::string_view path, const ConvertOptions& options,
+                                                                 char* out, bool& percent) {
   std::size_t n = title_length;
   // The joined parts fit the buffer whole; the cut at 255 follows.
   const auto put = [&](std::string_view part) {
@@ -203,7 +220,13 @@ std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::stri
   if (!EndsWithIgnoringAsciiCase(std::string_view(joined.data(), n), extension)) put(extension);
   n = platform::Utf8CutPoint(std::string_view(joined.data(), n), Str255::kMaxLength);
   std::memset(joined.data() + n, 0, kPassSlack);
-  return CharacterPass(std::string_view(joined.data(), n), options.use_underscores, out, percent);
+  return CharacterPassBy<kByNibbles>(std::string_view(joined.data(), n), options.use_underscores, out, percent);
+}
+
+std::size_t BuildNewName(JoinBuffer& joined, std::size_t title_length, std::string_view path,
+                         const ConvertOptions& options, char* out, bool& percent) {
+  return platform::NibbleFormRuns() ? BuildNewNameBy<true>(joined, title_length, path, options, out, percent)
+                                    : BuildNewNameBy<false>(joined, title_length, path, options, out, percent);
 }
 
 // What the conversion needs to know of a path line, found in one pass.
@@ -226,7 +249,7 @@ constexpr ByteSet kOneWildcards{{'?', '?'}, {'>', '>'}};
 constexpr ByteSet kWildcards = kRunWildcards | kOneWildcards;
 
 // The bytes of a path line that tell something, and what.
-enum class PathMark { kNone, kDot, kQuote, kNul, kPercent, kWildcard, kFolderSeparator, kOtherSeparator };
+enum class PathMark : uint8_t { kNone, kDot, kQuote, kNul, kPercent, kWildcard, kFolderSeparator, kOtherSeparator };
 
 constexpr PathMark PathMarkOf(uint8_t c) {
   if (kFolderSeparators.Contains(c)) return PathMark::kFolderSeparator;
@@ -243,8 +266,8 @@ constexpr PathMark PathMarkOf(uint8_t c) {
 
 constexpr ByteSet kPathMarks = ByteSet::Where([](uint8_t c) { return PathMarkOf(c) != PathMark::kNone; });
 
-// PathMarkOf as a table, for the one pass: one load and one jump a mark instead of a
-// test of each set in turn.
+// PathMarkOf as a table, for the one pass: one load a mark instead of a test of each
+// set in turn; a byte (256 of them fill four cache lines).
 constexpr std::array<PathMark, 256> kPathMarkTable = [] {
   std::array<PathMark, 256> table{};
   for (unsigned c = 0; c < 256; ++c) table[c] = PathMarkOf(static_cast<uint8_t>(c));
@@ -255,42 +278,56 @@ constexpr std::array<PathMark, 256> kPathMarkTable = [] {
 // runs of them ("#$", ";="), so that the vector test has fewer runs to take; the visit
 // passes over those, which paths seldom hold.
 constexpr ByteSet kPathScan = kPathMarks | ByteSet{{'"', '%'}, {':', '?'}};
+static_assert(platform::kNibblesPay<kPathScan>);
 
-PathFacts ExaminePath(std::string_view path) {
+// ExaminePath, the marks found by the nibble form with kByNibbles.
+template <bool kByNibbles>
+inline __attribute__((always_inline)) PathFacts ExaminePathWith(std::string_view path) {
   PathFacts facts;
   const std::size_t n = path.size();
-  platform::ForEachMember<kPathScan>(path.data(), n, [&](std::size_t i) {
-    switch (kPathMarkTable[static_cast<uint8_t>(path[i])]) {
-      case PathMark::kDot:
-        // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
-        if (i + 2 < n && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
-        break;
+  platform::ForEachMember<kPathScan, kByNibbles>(path.data(), n, [&](std::size_t i) {
+    const PathMark mark = kPathMarkTable[static_cast<uint8_t>(path[i])];
+    // The marks every path has are tested first: the switch's jump table cost a load
+    // and an indirect jump for each.
+    if (mark == PathMark::kDot) {
+      // Only 'm' and 'p' upper-case to 'M' and 'P', so no upper-cased copy is needed.
+      if (i + 2 < n && (path[i + 1] | 0x20) == 'm' && (path[i + 2] | 0x20) == 'p') facts.music = true;
+      return;
+    }
+    if (mark == PathMark::kFolderSeparator) {
+      facts.last_separator = facts.last_folder_separator = i;
+      if (path[i] == '/') {
+        facts.last_slash = i;
+      } else {
+        facts.backslash = true;
+      }
+      return;
+    }
+    switch (mark) {
       case PathMark::kQuote: facts.quote = true; break;
       case PathMark::kNul: facts.nul = true; break;
       case PathMark::kPercent: facts.percent = true; break;
       case PathMark::kWildcard: facts.wildcard = true; break;
-      case PathMark::kFolderSeparator:
-        facts.last_separator = facts.last_folder_separator = i;
-        if (path[i] == '/') {
-          facts.last_slash = i;
-        } else {
-          facts.backslash = true;
-        }
-        break;
       case PathMark::kOtherSeparator:
         facts.last_separator = i;
         if (facts.first_colon == std::string_view::npos) facts.first_colon = i;
         break;
+      case PathMark::kDot:
+      case PathMark::kFolderSeparator:
       case PathMark::kNone: break;
     }
   });
   return facts;
 }
 
+PathFacts ExaminePath(std::string_view path) {
+  return platform::NibbleFormRuns() ? ExaminePathWith<true>(path) : ExaminePathWith<false>(path);
+}
+
 // The last part of `path`, after its last separator, without the trailing blanks and
 // dots Windows drops (no separator is either, so the last one is the same before and
-// after they are dropped).
-std::string_view LastPart(std::string_view path, const PathFacts& facts) {
+// after they are dropped). Forced inline, as EndsWithIgnoringAsciiCase is.
+inline __attribute__((always_inline)) std::string_view LastPart(std::string_view path, const PathFacts& facts) {
   std::size_t end = path.size();
   while (end > 0 && (path[end - 1] == ' ' || path[end - 1] == '.')) --end;
   const std::size_t begin = facts.last_separator == std::string_view::npos ? 0 : facts.last_separator + 1;
@@ -355,7 +392,10 @@ bool MayMatchPattern(std::string_view pattern, std::string_view name) {
 // rename the running script, and the del after it would then find the user's file of
 // that name. An empty last part ("x.mp3\..", "x.mp3/") names a folder, never a file:
 // its ren would rename the folder. Neither gets a command.
-LeftOut NamesNoFileToRename(std::string_view path, const PathFacts& facts, const ConvertOptions& options) {
+// Forced inline: a call showed in the scan's instructions once PutRenameLine came in
+// two forms.
+inline __attribute__((always_inline)) LeftOut NamesNoFileToRename(std::string_view path, const PathFacts& facts,
+                                                                  const ConvertOptions& options) {
   const std::string_view last = LastPart(path, facts);
   if (last.empty()) return LeftOut::kNamesAFolder;
   if (platform::EqualsIgnoringAsciiCase(last, kScriptName) ||
@@ -401,13 +441,15 @@ struct PutOutcome {
 // names the run creates. It adds nothing there: a line written may still be refused
 // on its way into the script, and only a command the script gets creates a file.
 // The title is the one PutTitle put in `joined`; `path` is the line as read, of up to
-// kPathLineLimit bytes.
-PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
-                         std::string_view path, const ConvertOptions& options, CreatedNames* created) {
-  const PathFacts facts = ExaminePath(path);
+// kPathLineLimit bytes. With kByNibbles its searches take the nibble form.
+template <bool kByNibbles>
+PutOutcome PutRenameLineBy(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
+                           std::string_view path, const ConvertOptions& options, CreatedNames* created) {
+  const PathFacts facts = ExaminePathWith<kByNibbles>(path);
   if (!facts.music) return {};
   bool name_percent = false;
-  std::string_view name(buffer.data(), BuildNewName(joined, title_length, path, options, buffer.data(), name_percent));
+  std::string_view name(buffer.data(),
+                        BuildNewNameBy<kByNibbles>(joined, title_length, path, options, buffer.data(), name_percent));
   bool selected = name.size() > path.size() || options.force_rename;
   if (options.strip_various) {
     if (StartsWith(name, kVariousArtists)) {
@@ -468,6 +510,14 @@ PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std:
   return {static_cast<std::size_t>(end - out), LeftOut::kNone, name, folder_key, other_folder_key};
 }
 
+// PutRenameLineBy in the form the processor runs best, chosen once per entry: within
+// one form the searches inline into each other.
+PutOutcome PutRenameLine(char* out, NameBuffer& buffer, JoinBuffer& joined, std::size_t title_length,
+                         std::string_view path, const ConvertOptions& options, CreatedNames* created) {
+  return platform::NibbleFormRuns() ? PutRenameLineBy<true>(out, buffer, joined, title_length, path, options, created)
+                                    : PutRenameLineBy<false>(out, buffer, joined, title_length, path, options, created);
+}
+
 // --- The names a run creates ------------------------------------------------------------
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;  // 2^64 over the golden ratio, odd
@@ -496,8 +546,9 @@ uint64_t Mum(uint64_t a, uint64_t b) {
 // The hash of `part`, a part of a path, in the folder whose hash is `h`, without regard
 // to ASCII letter case; never 0. It reads the part's bytes only, sixteen at a time in
 // words that may overlap at the end: the same bytes in another letter case give the
-// same words.
-uint64_t PartHash(uint64_t h, std::string_view part) {
+// same words. Forced inline: a call for each new name showed in the scan's
+// instructions.
+inline __attribute__((always_inline)) uint64_t PartHash(uint64_t h, std::string_view part) {
   const char* p = part.data();
   const std::size_t n = part.size();
   h = Mum(h ^ n, kMultiplier);
@@ -693,8 +744,6 @@ std::size_t CreatedNames::MemoryBytes() const {
   for (const auto& [folder, folders] : other_readings_) bytes += sizeof folder + folders.capacity() * sizeof(uint64_t);
   return bytes;
 }
-
-bool IsEntryLine(std::string_view line) { return StartsWith(line, "#EXTINF:"); }
 
 bool IsRenameLine(std::string_view line) { return SplitRenameLine(line).has_value(); }
 

@@ -36,8 +36,9 @@ inline constexpr std::size_t kPathLineLimit = 4096;
 // The longest ren line: both names of 255 characters, every one of them a doubled %.
 inline constexpr std::size_t kMaxRenameLine = 9 + 4 * toolbox::Str255::kMaxLength;
 
-// True for a line that begins "#EXTINF:" in exactly this letter case.
-bool IsEntryLine(std::string_view line);
+// True for a line that begins "#EXTINF:" in exactly this letter case. Inline: the scan
+// asks it of every line.
+inline bool IsEntryLine(std::string_view line) { return line.starts_with("#EXTINF:"); }
 
 // True for a line of the form RenameLine writes: ren, a blank, two quoted names
 // without quotes in them, a blank between.
