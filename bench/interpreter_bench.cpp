@@ -8,6 +8,10 @@
 //  3. starting `sonvia-cmd /C rem` against starting a statically linked program that
 //     does nothing (goal: at most 1.5x), and beside it sonvia's own start (its help
 //     screen, written to /dev/null), which playlist mode pays once a run.
+// Beside 1, one read of the folder's names after the loop, and sonvia-cmd against the
+// loop and that read together: refusing a new name that differs from another one only
+// in letter case takes every name of the folder, so that is the floor of any
+// interpreter that does it (the goal stays against the loop alone).
 // 1 and 2 run in 8 rounds, which take every order of making and running the two sides
 // twice. Their verdicts take the median of the rounds' ratios: on a shared machine the
 // speed drifts by 15% from minute to minute and the others' load comes in bursts, so a
@@ -18,6 +22,7 @@
 // Usage: interpreter_bench [renames] [starts] [tmpfs-dir] [disk-dir]. The folders
 // default to /dev/shm and /var/tmp; a folder on the wrong kind of file system is named
 // as such. Works in a directory of its own in each and removes only what it made.
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <spawn.h>
@@ -123,8 +128,23 @@ double RunScript(const std::string& cmd, const std::string& dir, int count, int 
   return t;
 }
 
-// The names relative to the directory, as sonvia-cmd has them.
-double RunLoop(const std::string& dir, int count) {
+// One read of every name in `dir`, kept as an interpreter keeps them: what refusing a
+// name that differs from another only in letter case costs at the least, since that
+// takes every name of the folder.
+double ReadFolder(const std::string& dir) {
+  const auto start = Clock::now();
+  std::vector<std::string> names;
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) Die("opendir " + dir);
+  while (const dirent* entry = readdir(folder)) names.emplace_back(entry->d_name);
+  closedir(folder);
+  return Seconds(start);
+}
+
+// The names relative to the directory, as sonvia-cmd has them. `read`: the seconds of
+// one read of the folder afterwards (as many names as before the renames), kept apart
+// from the loop's own time.
+double RunLoop(const std::string& dir, int count, double* read) {
   std::vector<std::string> from, to;
   for (int i = 0; i < count; ++i) {
     from.push_back(OldName(i));
@@ -137,6 +157,7 @@ double RunLoop(const std::string& dir, int count) {
   for (int i = 0; i < count; ++i)
     if (renameat2(AT_FDCWD, from[i].c_str(), AT_FDCWD, to[i].c_str(), RENAME_NOREPLACE) != 0) Die("renameat2");
   const double t = Seconds(start);
+  *read = ReadFolder(".");
   if (fchdir(here) != 0) Die("fchdir");
   close(here);
   return t;
@@ -162,6 +183,13 @@ struct Times {
   }
 };
 
+// Round by round, a - b.
+std::vector<double> Difference(const Times& a, const Times& b) {
+  std::vector<double> difference;
+  for (std::size_t i = 0; i < a.rounds.size(); ++i) difference.push_back(a.rounds[i] - b.rounds[i]);
+  return difference;
+}
+
 // The median of the rounds' ratios a / b.
 double MedianRatio(const Times& a, const Times& b) {
   std::vector<double> ratios;
@@ -172,7 +200,7 @@ double MedianRatio(const Times& a, const Times& b) {
 }
 
 struct RenameFigures {
-  Times script, loop, rerun;
+  Times script, loop, rerun, loop_and_read;
 };
 
 // Part 1 and 2 in a directory of our own under `where`.
@@ -186,13 +214,16 @@ RenameFigures MeasureRenames(const std::string& cmd, const std::string& where, i
   for (int round = 0; round < kRounds; ++round) {
     const std::string a = base + "/script", b = base + "/loop";
     const bool script_made_first = round % 2 == 0, script_runs_first = round / 2 % 2 == 0;
+    double read = 0;
     MakeFiles(script_made_first ? a : b, renames);
     MakeFiles(script_made_first ? b : a, renames);
     if (script_runs_first) {
       f.script.rounds.push_back(RunScript(cmd, a, renames));
-      f.loop.rounds.push_back(RunLoop(b, renames));
+      f.loop.rounds.push_back(RunLoop(b, renames, &read));
+      f.loop_and_read.rounds.push_back(f.loop.rounds.back() + read);
     } else {
-      f.loop.rounds.push_back(RunLoop(b, renames));
+      f.loop.rounds.push_back(RunLoop(b, renames, &read));
+      f.loop_and_read.rounds.push_back(f.loop.rounds.back() + read);
       f.script.rounds.push_back(RunScript(cmd, a, renames));
     }
     f.rerun.rounds.push_back(RunScript(cmd, a, renames, 1));
@@ -237,6 +268,10 @@ int main(int argc, char** argv) {
     std::printf("  the rounds' ratios         ");
     for (int i = 0; i < kRounds; ++i) std::printf(" %.3f", f.script.rounds[i] / f.loop.rounds[i]);
     std::printf("\n");
+    line("one read of the folder", Times{Difference(f.loop_and_read, f.loop)}, "name");
+    std::printf("  %-27s %6.3f   (beside the goal: the floor of any interpreter that refuses\n"
+                "  %-27s          case twins, which reads every name of the folder once)\n",
+                "ratio to loop + one read", MedianRatio(f.script, f.loop_and_read), "");
     line("re-run, all sources missing", f.rerun, "line");
     verdict("ratio to the renames", rerun_ratio, 2, f.rerun, f.script);
   }

@@ -39,12 +39,19 @@ std::string_view DirectoryPart(std::string_view path) {
 }
 
 const char* Names::Joined(std::string& buffer, std::string_view dir, std::string_view name) {
-  buffer.assign(dir);
-  buffer.append(name);
-  return buffer.c_str();
+  // The buffer only grows; copied by hand, as assign and append took a tenth of a
+  // rename line's instructions between them.
+  const std::size_t size = dir.size() + name.size();
+  if (buffer.size() <= size) buffer.resize(size + 1);
+  char* const out = buffer.data();
+  if (!dir.empty()) std::memcpy(out, dir.data(), dir.size());
+  if (!name.empty()) std::memcpy(out + dir.size(), name.data(), name.size());
+  out[size] = '\0';
+  return out;
 }
 
 DirectoryIndex* Names::IndexOf(std::string_view dir, bool read) {
+  if (dir.empty() && current_ != nullptr) return current_;
   if (const auto known = by_path_.find(dir); known != by_path_.end()) return known->second;
   const char* const path = dir.empty() ? "." : Joined(dir_, dir, "");
   struct stat st;
@@ -57,6 +64,9 @@ DirectoryIndex* Names::IndexOf(std::string_view dir, bool read) {
     it = indexes_.emplace(key, std::move(index)).first;
   }
   by_path_.emplace(dir, &it->second);
+  // The current directory's spelling is never forgotten (AfterMove) and the indexes
+  // never move, so its index is kept at hand: nearly every line asks for it.
+  if (dir.empty()) current_ = &it->second;
   return &it->second;
 }
 

@@ -89,11 +89,13 @@ class Names {
   DirectoryIndex* IndexOf(std::string_view dir, bool read);
   // After an entry of this type left its name: paths through it may lead elsewhere now.
   void AfterMove(unsigned char type);
-  // `dir` + `name` in `buffer`, as a name for the system.
+  // `dir` + `name` in `buffer`, as a name for the system; the buffer is storage only
+  // (its size is not the name's).
   static const char* Joined(std::string& buffer, std::string_view dir, std::string_view name);
 
   std::map<std::pair<dev_t, ino_t>, DirectoryIndex> indexes_;  // one for each directory
   std::unordered_map<std::string, DirectoryIndex*, PathHash, std::equal_to<>> by_path_;  // the spellings met so far
+  DirectoryIndex* current_ = nullptr;  // the index of "", once read
   std::string from_, to_, dir_, twin_;  // buffers kept for the run
 };
 
